@@ -1,0 +1,27 @@
+// The runner: installs one window and one application, starts the frame loop
+// and finishes the application at process exit.
+#pragma once
+
+class ofAppBaseWindow;
+class ofBaseApp;
+
+// Install window (not owned: the caller keeps it alive for the whole run) and
+// let it create its GL window of w x h pixels in screenMode (OF_WINDOW, ...).
+void ofSetupOpenGL(ofAppBaseWindow* window, int w, int h, int screenMode);
+
+// Take ownership of app (created with new; may be null), register the exit
+// callback and run the window's loop. With the GLUT window it never returns.
+// Without an installed window it logs an error, deletes app and returns.
+void ofRunApp(ofBaseApp* app);
+
+// Size of the installed window in whole pixels; 0 when none is installed.
+int ofGetWidth();
+int ofGetHeight();
+
+// Tie buffer swaps of the current GL context to the display refresh (true) or
+// not (false). Does nothing where the context offers no swap control.
+void ofSetVerticalSync(bool sync);
+
+// Runs at process exit (registered with atexit by ofRunApp): media hooks,
+// application exit(), the exit broadcast, then deletion of the application.
+void ofExitCallback();

@@ -1,0 +1,344 @@
+// The drawing module: the process-wide drawing state, the pixel projection,
+// colour and transforms, circles and lines from a cached unit-circle table,
+// and shapes through the GLU polygon tessellator. Called by the window (set-up,
+// background, projection) and by application drawing code, always on the
+// thread that owns the GL context.
+#include "ofGraphics.h"
+
+#include "ofAppRunner.h"
+#include "ofUtils.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <vector>
+
+// --- Constants ---
+static const float kTanHalfFovY = 0x1.279a74p-1f;  // tan(pi/6) correctly rounded; run-time tanf is 1 ulp high
+static const int kMaxCirclePts = 1024;             // capacity of the circle tables
+static const int kDefaultCircleRes = 22;           // table built by the first circle
+static const double kTwoPi = 6.283185307179586;
+
+// --- State ---
+static ofStyle currentStyle;                   // mirror of the current settings
+static std::vector<ofStyle> styleHistory;      // no push/pop of styles yet
+static float drawMode = 1.0f;                  // 1.0 filled, 2.0 outline; compared exactly
+static bool bSmoothHinted = false;             // outlines and lines anti-aliased
+static bool bBakgroundAuto = true;             // the window clears to bgColor every frame
+static float bgColor[4] = {0, 0, 0, 0};        // background r, g, b, a as fractions 0..1, unclamped
+static int polyMode = GLU_TESS_WINDING_ODD;    // winding rule of filled shapes
+
+static float circlePts[kMaxCirclePts * 2];        // unit circle (cos, sin), numCirclePts valid
+static float circlePtsScaled[kMaxCirclePts * 2];  // circle of the current call; the vertex array
+static int numCirclePts = 0;                      // 2..1024 once a table exists
+static bool bSetupCircle = false;                 // a table has been built
+static float linePoints[4];                       // x1, y1, x2, y2 of the current line
+
+static std::vector<double*> polyVertices;   // vertices of the shape being built, each new double[3]
+static std::vector<double*> newVectrices;   // vertices the tessellator made at crossings
+static std::vector<double*> curveVertices;  // curve vertices; nothing adds to it yet
+static std::vector<float> tessVertices;     // x, y, z of the primitive being emitted
+static int currentStartVertex = 0;          // index in polyVertices where the contour starts
+static GLUtesselator* tobj = nullptr;       // tessellator of the shape being built
+static GLenum shapeType = 0;                // primitive type announced by the tessellator
+
+// --- Helpers ---
+static void startSmoothing() {
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Outlines are smoothed when hinted; the caller pops with glPopAttrib on the same test.
+static bool smoothOutline() {
+    return bSmoothHinted && drawMode == 2.0f;
+}
+
+static float clampUnit(float f) {
+    return f < 1 ? (f > 0 ? f : 0) : 1;
+}
+
+static void releaseVertices(std::vector<double*>& list) {
+    for (double* v : list) delete[] v;
+    list.clear();
+}
+
+static void clearCurveVertices() {
+    releaseVertices(curveVertices);
+}
+
+static void clearTessVertices() {
+    releaseVertices(polyVertices);
+    releaseVertices(newVectrices);
+    clearCurveVertices();
+    currentStartVertex = 0;
+}
+
+static double* newVertex(double x, double y, double z) {
+    double* v = new double[3];
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+    return v;
+}
+
+// End and delete the tessellator of the current shape, if any.
+static void deleteTessellator() {
+    if (!tobj) return;
+    gluTessEndPolygon(tobj);
+    gluDeleteTess(tobj);
+    tobj = nullptr;
+}
+
+// --- Tessellator callbacks --- (called only from inside gluTessEndPolygon)
+static void GLAPIENTRY tessBegin(GLenum type) {
+    shapeType = type;
+    tessVertices.clear();
+}
+
+static void GLAPIENTRY tessVertex(void* data) {
+    const double* v = static_cast<const double*>(data);
+    tessVertices.push_back(static_cast<float>(v[0]));
+    tessVertices.push_back(static_cast<float>(v[1]));
+    tessVertices.push_back(static_cast<float>(v[2]));
+}
+
+static void GLAPIENTRY tessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out) {
+    double* v = newVertex(coords[0], coords[1], coords[2]);  // position only
+    newVectrices.push_back(v);
+    *out = v;
+}
+
+static void GLAPIENTRY tessEnd() {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, tessVertices.data());
+    glDrawArrays(shapeType, 0, static_cast<GLsizei>(tessVertices.size() / 3));
+    tessVertices.clear();
+}
+
+static void GLAPIENTRY tessError(GLenum code) {
+    ofLog(OF_ERROR, "tessError: %s", reinterpret_cast<const char*>(gluErrorString(code)));
+}
+
+// --- Set-up and background ---
+void ofSetupGraphicDefaults() {
+    // Positions come from a client vertex array and nothing else; no blending,
+    // no smoothing; grey background, opaque white.
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    bSmoothHinted = false;
+    currentStyle.bSmoothing = false;
+    glDisable(GL_BLEND);
+    currentStyle.bBlending = false;
+    ofBackground(200, 200, 200);
+    ofSetColor(255, 255, 255, 255);
+}
+
+void ofSetupScreen() {
+    const int w = ofGetWidth();
+    int h = ofGetHeight();
+    if (h <= 0) h = 1;  // minimised window: keep the projection finite, as the viewport does
+
+    const float halfH = 0.5f * h;
+    const float halfW = 0.5f * w;
+    const float dist = halfH / kTanHalfFovY;  // a 60-degree field spans h units at this distance
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0f, aspect, dist / 10.0f, dist * 10.0f);
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(halfW, halfH, dist, halfW, halfH, 0, 0, 1, 0);
+    // (x, y, z) lands on (x, h - y, z): origin top-left, y down.
+    glScalef(1, -1, 1);
+    glTranslatef(0, static_cast<float>(-h), 0);
+}
+
+void ofBackground(int red, int green, int blue) {
+    bgColor[0] = red / 255.0f;
+    bgColor[1] = green / 255.0f;
+    bgColor[2] = blue / 255.0f;
+    bgColor[3] = 1.0f;
+    if (bBakgroundAuto) return;  // the window clears at the next frame
+    glClearColor(bgColor[0], bgColor[1], bgColor[2], bgColor[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void ofSetBackgroundAuto(bool bAuto) {
+    bBakgroundAuto = bAuto;
+}
+
+bool ofbClearBg() {
+    return bBakgroundAuto;
+}
+
+float* ofBgColorPtr() {
+    return bgColor;
+}
+
+// --- Style ---
+void ofFill() {
+    drawMode = 1.0f;
+    currentStyle.bFilled = true;
+}
+
+void ofNoFill() {
+    drawMode = 2.0f;
+    currentStyle.bFilled = false;
+}
+
+void ofSetColor(int red, int green, int blue) {
+    ofSetColor(red, green, blue, 255);
+}
+
+void ofSetColor(int red, int green, int blue, int alpha) {
+    const float r = clampUnit(red / 255.0f);
+    const float g = clampUnit(green / 255.0f);
+    const float b = clampUnit(blue / 255.0f);
+    const float a = clampUnit(alpha / 255.0f);
+    glColor4f(r, g, b, a);
+    currentStyle.drawColor.red = r * 255.0f;
+    currentStyle.drawColor.green = g * 255.0f;
+    currentStyle.drawColor.blue = b * 255.0f;
+    currentStyle.drawColor.alpha = a * 255.0f;
+}
+
+ofStyle ofGetStyle() {
+    return currentStyle;
+}
+
+// --- Transforms ---
+void ofTranslate(float x, float y, float z) {
+    glTranslatef(x, y, z);
+}
+
+void ofRotateZ(float degrees) {
+    glRotatef(degrees, 0, 0, 1);
+}
+
+void ofPushMatrix() {
+    glPushMatrix();
+}
+
+void ofPopMatrix() {
+    glPopMatrix();
+}
+
+// --- Circles and lines ---
+void ofSetCircleResolution(int resolution) {
+    const int n = resolution >= kMaxCirclePts ? kMaxCirclePts : (resolution <= 0 ? 1 : resolution);
+    if (n == 1 || n == numCirclePts) return;
+
+    numCirclePts = n;
+    currentStyle.circleRes = n;
+
+    // The angle is accumulated, not i * step: its rounding error grows along the table.
+    const float step = static_cast<float>(kTwoPi / static_cast<float>(n));
+    float angle = 0.0f;
+    for (int i = 0; i < n; i++) {
+        circlePts[i * 2] = cosf(angle);
+        circlePts[i * 2 + 1] = sinf(angle);
+        angle += step;
+    }
+    bSetupCircle = true;
+}
+
+void ofCircle(float x, float y, float radius) {
+    if (!bSetupCircle) ofSetCircleResolution(kDefaultCircleRes);
+    const bool bSmooth = smoothOutline();
+    if (bSmooth) startSmoothing();
+
+    for (int i = 0; i < numCirclePts; i++) {
+        circlePtsScaled[i * 2] = radius * circlePts[i * 2] + x;
+        circlePtsScaled[i * 2 + 1] = radius * circlePts[i * 2 + 1] + y;
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, circlePtsScaled);
+    glDrawArrays(drawMode == 1.0f ? GL_TRIANGLE_FAN : GL_LINE_LOOP, 0, numCirclePts);
+
+    if (bSmooth) glPopAttrib();
+}
+
+void ofLine(float x1, float y1, float x2, float y2) {
+    // Lines are smoothed whenever hinted, whatever the fill mode.
+    if (bSmoothHinted) startSmoothing();
+    linePoints[0] = x1;
+    linePoints[1] = y1;
+    linePoints[2] = x2;
+    linePoints[3] = y2;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, linePoints);
+    glDrawArrays(GL_LINES, 0, 2);
+    if (bSmoothHinted) glPopAttrib();
+}
+
+// --- Shapes ---
+void ofBeginShape() {
+    if (smoothOutline()) startSmoothing();
+
+    // A shape begun twice starts over; end the first tessellator rather than leak it.
+    deleteTessellator();
+    clearTessVertices();
+
+    tobj = gluNewTess();
+    gluTessCallback(tobj, GLU_TESS_BEGIN, reinterpret_cast<_GLUfuncptr>(tessBegin));
+    gluTessCallback(tobj, GLU_TESS_VERTEX, reinterpret_cast<_GLUfuncptr>(tessVertex));
+    gluTessCallback(tobj, GLU_TESS_COMBINE, reinterpret_cast<_GLUfuncptr>(tessCombine));
+    gluTessCallback(tobj, GLU_TESS_END, reinterpret_cast<_GLUfuncptr>(tessEnd));
+    gluTessCallback(tobj, GLU_TESS_ERROR, reinterpret_cast<_GLUfuncptr>(tessError));
+
+    gluTessProperty(tobj, GLU_TESS_WINDING_RULE, polyMode);
+    gluTessProperty(tobj, GLU_TESS_BOUNDARY_ONLY, drawMode == 2.0f ? 1.0 : 0.0);
+    gluTessProperty(tobj, GLU_TESS_TOLERANCE, 0.0);
+    gluTessNormal(tobj, 0, 0, 1);  // shapes lie in the xy plane
+    gluTessBeginPolygon(tobj, nullptr);
+}
+
+void ofVertex(float x, float y) {
+    polyVertices.push_back(newVertex(x, y, 0));
+    clearCurveVertices();  // a plain vertex ends any run of curve vertices
+}
+
+void ofEndShape(bool close) {
+    const int count = static_cast<int>(polyVertices.size());
+    if (close && count > currentStartVertex) {
+        const double* first = polyVertices[currentStartVertex];
+        polyVertices.push_back(newVertex(first[0], first[1], 0));
+    }
+
+    if (polyMode == GLU_TESS_WINDING_ODD && drawMode == 2.0f) {
+        // Outline: one line strip, bypassing the tessellator.
+        const int n = static_cast<int>(polyVertices.size()) - currentStartVertex;
+        if (n > 0) {
+            float* points = new float[n * 2];
+            for (int i = 0; i < n; i++) {
+                points[i * 2] = static_cast<float>(polyVertices[currentStartVertex + i][0]);
+                points[i * 2 + 1] = static_cast<float>(polyVertices[currentStartVertex + i][1]);
+            }
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glVertexPointer(2, GL_FLOAT, 0, points);
+            glDrawArrays(GL_LINE_STRIP, 0, n);
+            delete[] points;
+        }
+        deleteTessellator();  // it received no contour, so it draws nothing
+    } else if (tobj) {
+        gluTessBeginContour(tobj);
+        for (size_t i = currentStartVertex; i < polyVertices.size(); i++) {
+            gluTessVertex(tobj, polyVertices[i], polyVertices[i]);
+        }
+        gluTessEndContour(tobj);
+        deleteTessellator();  // the callbacks draw the result inside gluTessEndPolygon
+    }
+
+    // The tessellator holds pointers into the lists until it is ended: clear after.
+    clearTessVertices();
+
+    if (smoothOutline()) glPopAttrib();
+}

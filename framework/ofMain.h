@@ -1,0 +1,12 @@
+// Everything an application includes.
+#pragma once
+
+#include "ofAppBaseWindow.h"
+#include "ofAppGlutWindow.h"
+#include "ofAppRunner.h"
+#include "ofBaseApp.h"
+#include "ofEvents.h"
+#include "ofGraphics.h"
+#include "ofMath.h"
+#include "ofTypes.h"
+#include "ofUtils.h"
