@@ -1,0 +1,1 @@
+mousesketch_add_test(frame_loop_tests GL SOURCES frame_loop_tests.cpp)
