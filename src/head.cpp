@@ -1,6 +1,7 @@
 // Head: the easing step, the whisker swing and the drawing of the head.
 #include "head.h"
 
+#include "easing.h"
 #include "ofGraphics.h"
 #include "ofMath.h"
 #include "ofUtils.h"
@@ -8,18 +9,12 @@
 #include <cmath>
 
 // --- Constants ---
-static const double kDegreesPerRadian = 57.29577951308232;  // 180 / pi
 static const float kMaxWhiskerAngle = 0.19634955f;          // pi / 16, 11.25 degrees
 
 head::head() {}
 
 void head::update(float x, float y) {
-    pos.x = pos.x * (1 - catchUpSpeed) + catchUpSpeed * x;
-    pos.y = pos.y * (1 - catchUpSpeed) + catchUpSpeed * y;
-    angle = static_cast<float>(std::atan2(static_cast<double>(pos.y - prevPos.y),
-                                          static_cast<double>(pos.x - prevPos.x)));
-    prevPos.x = pos.x;
-    prevPos.y = pos.y;
+    angle = static_cast<float>(easeToward(pos, prevPos, catchUpSpeed, x, y));
 
     // One swing every 2 pi / 4.5 = 1.396 s, straight at t = 0.
     const float t = ofGetElapsedTimef();

@@ -1,19 +1,14 @@
 // Mouse figure: hands the pointer to its parts and draws them back to front.
 #include "mouse.h"
 
-#include <cmath>
+#include "easing.h"
 
 mouse::mouse() {}
 
 void mouse::update(int x, int y) {
     const float fx = static_cast<float>(x);
     const float fy = static_cast<float>(y);
-    pos.x = pos.x * (1 - catchUpSpeed) + catchUpSpeed * fx;
-    pos.y = pos.y * (1 - catchUpSpeed) + catchUpSpeed * fy;
-    angle = static_cast<float>(std::atan2(static_cast<double>(pos.y - prevPos.y),
-                                          static_cast<double>(pos.x - prevPos.x)));
-    prevPos.x = pos.x;
-    prevPos.y = pos.y;
+    angle = static_cast<float>(easeToward(pos, prevPos, catchUpSpeed, fx, fy));
 
     mouseHead.update(fx, fy);
     mouseBody.update(fx, fy);

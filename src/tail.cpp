@@ -2,6 +2,7 @@
 // standard output) and the drawing of root disc and line.
 #include "tail.h"
 
+#include "easing.h"
 #include "ofGraphics.h"
 #include "ofUtils.h"
 
@@ -10,7 +11,6 @@
 
 // --- Constants ---
 static const double kPi = 3.141592653589793;
-static const double kDegreesPerRadian = 57.29577951308232;  // 180 / pi
 
 tail::tail() : pos(300, 300, 0) {
     for (int i = 0; i < numPoints; i++) points[i].x = static_cast<float>(spacing * i);
@@ -19,12 +19,9 @@ tail::tail() : pos(300, 300, 0) {
 void tail::update(int x, int y, int bodyRadius) {
     rootOffset = bodyRadius + 40;
 
-    pos.x = pos.x * (1 - catchUpSpeed) + catchUpSpeed * static_cast<float>(x);
-    pos.y = pos.y * (1 - catchUpSpeed) + catchUpSpeed * static_cast<float>(y);
-    angle = static_cast<float>(kPi + std::atan2(static_cast<double>(pos.y - prevPos.y),
-                                                static_cast<double>(pos.x - prevPos.x)));
-    prevPos.x = pos.x;
-    prevPos.y = pos.y;
+    // The frame is turned half a circle: +x points backward from the heading.
+    angle = static_cast<float>(kPi + easeToward(pos, prevPos, catchUpSpeed, static_cast<float>(x),
+                                                static_cast<float>(y)));
 
     // -1..1 once every 0.5 s; 4 t in single precision.
     const float t = ofGetElapsedTimef();
