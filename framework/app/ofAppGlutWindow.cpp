@@ -51,6 +51,20 @@ static int buttonInUse = 0;                 // button of the last mouse_cb let t
 static ofBaseApp* ofAppPtr = nullptr;       // the running application, the runner's OFSAptr
 
 // --- Helpers ---
+// Key dispatch shared by the character and special-key callbacks; each
+// callback passes its own long-lived record.
+static void notifyKeyPressed(int key, ofKeyEventArgs& args) {
+    if (ofAppPtr) ofAppPtr->keyPressed(key);
+    args.key = key;
+    ofEvents.keyPressed.notify(nullptr, args);
+}
+
+static void notifyKeyReleased(int key, ofKeyEventArgs& args) {
+    if (ofAppPtr) ofAppPtr->keyReleased(key);
+    args.key = key;
+    ofEvents.keyReleased.notify(nullptr, args);
+}
+
 static void clearToBackground() {
     const float* bg = ofBgColorPtr();
     glClearColor(bg[0], bg[1], bg[2], bg[3]);
@@ -316,34 +330,24 @@ void ofAppGlutWindow::resize_cb(int w, int h) {
 void ofAppGlutWindow::keyboard_cb(unsigned char key, int, int) {
     static ofKeyEventArgs keyEventArgs;
     const int k = key;  // 0..255, never negative
-    if (ofAppPtr) ofAppPtr->keyPressed(k);
-    keyEventArgs.key = k;
-    ofEvents.keyPressed.notify(nullptr, keyEventArgs);
+    notifyKeyPressed(k, keyEventArgs);
     if (k == kEscapeKey) exitApp();  // after the application and the listeners have seen it
 }
 
 void ofAppGlutWindow::keyboard_up_cb(unsigned char key, int, int) {
     static ofKeyEventArgs keyEventArgs;
-    const int k = key;
-    if (ofAppPtr) ofAppPtr->keyReleased(k);
-    keyEventArgs.key = k;
-    ofEvents.keyReleased.notify(nullptr, keyEventArgs);
+    notifyKeyReleased(key, keyEventArgs);
 }
 
+// Special keys have no Escape test.
 void ofAppGlutWindow::special_key_cb(int key, int, int) {
     static ofKeyEventArgs keyEventArgs;
-    const int k = key | kSpecialKeyBit;
-    if (ofAppPtr) ofAppPtr->keyPressed(k);
-    keyEventArgs.key = k;
-    ofEvents.keyPressed.notify(nullptr, keyEventArgs);
+    notifyKeyPressed(key | kSpecialKeyBit, keyEventArgs);
 }
 
 void ofAppGlutWindow::special_key_up_cb(int key, int, int) {
     static ofKeyEventArgs keyEventArgs;
-    const int k = key | kSpecialKeyBit;
-    if (ofAppPtr) ofAppPtr->keyReleased(k);
-    keyEventArgs.key = k;
-    ofEvents.keyReleased.notify(nullptr, keyEventArgs);
+    notifyKeyReleased(key | kSpecialKeyBit, keyEventArgs);
 }
 
 void ofAppGlutWindow::passive_motion_cb(int x, int y) {
