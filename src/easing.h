@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-static const double kDegreesPerRadian = 57.29577951308232;  // 180 / pi, for ofRotateZ
+constexpr double kDegreesPerRadian = 57.29577951308232;  // 180 / pi, for ofRotateZ
 
 // Move pos `rate` of the way toward (x, y), in single precision with the two
 // products formed separately, and return the heading of that step in radians
