@@ -1,0 +1,230 @@
+// Circles and lines as they reach OpenGL: the cached unit-circle table and its
+// resolution rules, the filled fan and the outline loop, and line segments,
+// read back through feedback mode and pixels of the real test window.
+#include "GlFeedback.h"
+#include "GlTest.h"
+#include "ofGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The table's trigonometry, counted: this binary links with
+// -Wl,--wrap=cosf,--wrap=sinf,--wrap=sincosf (the compiler may merge a cosf
+// and sinf of one angle into sincosf).
+static int trigCalls = 0;  // calls since the last reset, any of the three
+
+extern "C" float __real_cosf(float);
+extern "C" float __real_sinf(float);
+extern "C" void __real_sincosf(float, float*, float*);
+extern "C" float __wrap_cosf(float a) {
+    ++trigCalls;
+    return __real_cosf(a);
+}
+extern "C" float __wrap_sinf(float a) {
+    ++trigCalls;
+    return __real_sinf(a);
+}
+extern "C" void __wrap_sincosf(float a, float* s, float* c) {
+    ++trigCalls;
+    __real_sincosf(a, s, c);
+}
+
+namespace {
+
+using testing::ExitedWithCode;
+
+const double kPi = 3.141592653589793;
+
+// A drawing-space point in window pixels (y up).
+WinPt win(float x, float y) {
+    return WinPt{x, kWinH - y};
+}
+
+// The points of one outline circle in drawing order, the closing repeat of
+// point 0 dropped; empty unless GL saw exactly one closed loop.
+std::vector<WinPt> outlinePoints(float x, float y, float r) {
+    ofNoFill();
+    const Feedback fb = captureFeedback([&] { ofCircle(x, y, r); });
+    const auto lines = fb.polylines();
+    if (fb.records.empty() || lines.size() != 1 || !near(lines[0].front(), lines[0].back())) {
+        ADD_FAILURE() << "expected one closed loop, got " << fb.records.size() << " records";
+        return {};
+    }
+    std::vector<WinPt> pts = lines[0];
+    pts.pop_back();
+    return pts;
+}
+
+bool containsPoint(const std::vector<WinPt>& pts, const WinPt& p) {
+    for (const WinPt& q : pts) {
+        if (near(p, q)) return true;
+    }
+    return false;
+}
+
+// The first circle of a process, filled then outlined, as a one-line summary
+// (run in a child, where no circle has been drawn yet).
+std::string describeFirstCircle() {
+    setupPixelScreen();
+    std::ostringstream out;
+    ofFill();
+    const Feedback filled = captureFeedback([] { ofCircle(100, 50, 10); });
+    const auto tris = filled.polygons();
+    bool allThroughFirst = !tris.empty();
+    std::vector<WinPt> fanPts;
+    for (const FbRecord& t : tris) {
+        allThroughFirst = allThroughFirst && t.pts.size() == 3 && containsPoint(t.pts, win(110, 50));
+        for (const WinPt& p : t.pts) {
+            if (!containsPoint(fanPts, p)) fanPts.push_back(p);
+        }
+    }
+    out << "fan " << tris.size() << " triangles, " << fanPts.size() << " points, all through (110,50): "
+        << allThroughFirst << "; res " << ofGetStyle().circleRes;
+
+    const std::vector<WinPt> loop = outlinePoints(100, 50, 10);
+    bool samePoints = loop.size() == fanPts.size();
+    for (const WinPt& p : loop) samePoints = samePoints && containsPoint(fanPts, p);
+    out << " | loop " << loop.size() << " points, first (110,50): "
+        << (!loop.empty() && near(loop[0], win(110, 50))) << ", same points: " << samePoints;
+    return out.str();
+}
+
+class CircleLineTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setupPixelScreen();
+        ofFill();
+        ofSetColor(255, 255, 255);
+    }
+    void TearDown() override { ofFill(); }
+};
+
+using CircleLineDeathTest = CircleLineTest;
+
+TEST_F(CircleLineDeathTest, FirstCircleBuilds22PointsFannedFromAngleZero) {
+    // A fan of 22 points has 20 triangles, each sharing point 0.
+    EXPECT_EXIT(exitWithTrace(describeFirstCircle()), ExitedWithCode(0),
+                traceRegex("fan 20 triangles, 22 points, all through (110,50): 1; res 22"
+                           " | loop 22 points, first (110,50): 1, same points: 1"));
+}
+
+TEST_F(CircleLineDeathTest, IgnoredResolutionsBeforeFirstCircleLeaveTheDefault) {
+    EXPECT_EXIT(
+        {
+            setupPixelScreen();
+            ofSetCircleResolution(1);
+            ofSetCircleResolution(0);
+            ofSetCircleResolution(-5);
+            std::ostringstream out;
+            out << "res " << ofGetStyle().circleRes;
+            const size_t n = outlinePoints(300, 300, 50).size();
+            out << " | circle " << n << " points, res " << ofGetStyle().circleRes;
+            exitWithTrace(out.str());
+        },
+        ExitedWithCode(0), traceRegex("res 20 | circle 22 points, res 22"));
+}
+
+TEST_F(CircleLineTest, ResolutionIsClampedIgnoredOrReused) {
+    // Steps applied in order: each sees the table the previous ones left.
+    struct Step {
+        int resolution;
+        int points;       // drawn by the next circle and mirrored in the style
+        bool recomputes;  // the table's sines and cosines are evaluated
+    };
+    const Step steps[] = {
+        {8, 8, true},         {1, 8, false},       {0, 8, false},       {-5, 8, false},
+        {8, 8, false},        {5000, 1024, true},  {1024, 1024, false}, {2000, 1024, false},
+        {1023, 1023, true},   {1023, 1023, false}, {3, 3, true},
+    };
+    ofSetCircleResolution(40);  // a known table whatever ran before
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "ofSetCircleResolution(" << s.resolution << ")");
+        trigCalls = 0;
+        ofSetCircleResolution(s.resolution);
+        EXPECT_EQ(trigCalls > 0, s.recomputes) << trigCalls << " trig calls";
+        EXPECT_EQ(ofGetStyle().circleRes, s.points);
+        trigCalls = 0;
+        EXPECT_EQ(outlinePoints(512, 384, 300).size(), static_cast<size_t>(s.points));
+        EXPECT_EQ(trigCalls, 0) << "drawing a circle evaluated the table again";
+    }
+}
+
+TEST_F(CircleLineTest, EveryPointLiesOnTheCircleInClockwiseOrderFromAngleZero) {
+    // Drawing space is y down, so increasing angle runs clockwise on screen; a
+    // negative radius turns the whole polygon half a turn.
+    const float cx = 300, cy = 200;
+    for (int n : {3, 5, 22, 64, 1024}) {
+        ofSetCircleResolution(n);
+        for (float r : {10.0f, 123.5f, -40.0f, 0.0f}) {
+            SCOPED_TRACE(testing::Message() << "resolution " << n << ", radius " << r);
+            const std::vector<WinPt> pts = outlinePoints(cx, cy, r);
+            ASSERT_EQ(pts.size(), static_cast<size_t>(n));
+            const float tol = 2e-3f * std::max(1.0f, std::fabs(r));
+            for (int i = 0; i < n; i++) {
+                const double dx = pts[i].x - cx;
+                const double dy = (kWinH - pts[i].y) - cy;  // back to y down
+                EXPECT_NEAR(std::hypot(dx, dy), std::fabs(r), tol) << "point " << i;
+                if (r == 0) continue;
+                const double expected = i * 2 * kPi / n + (r < 0 ? kPi : 0);
+                const double off = std::remainder(std::atan2(dy, dx) - expected, 2 * kPi);
+                EXPECT_NEAR(off, 0, 2e-3) << "point " << i;
+            }
+        }
+    }
+}
+
+TEST_F(CircleLineTest, ResolutionTwoOutlineIsADiameterAndFilledDrawsNothing) {
+    ofSetCircleResolution(2);
+    EXPECT_EQ(ofGetStyle().circleRes, 2);
+    const std::vector<WinPt> pts = outlinePoints(200, 100, 30);
+    ASSERT_EQ(pts.size(), 2u);
+    EXPECT_TRUE(near(pts[0], win(230, 100))) << pts[0];
+    EXPECT_TRUE(near(pts[1], win(170, 100))) << pts[1];
+
+    ofFill();
+    const Feedback filled = captureFeedback([] { ofCircle(200, 100, 30); });
+    EXPECT_TRUE(filled.records.empty()) << filled.records.size() << " records";
+}
+
+TEST_F(CircleLineTest, FilledCircleCoversItsDiscOnly) {
+    ofSetCircleResolution(22);
+    clearBlack();
+    ofCircle(400, 300, 50);
+    const Rgb white{255, 255, 255}, black{0, 0, 0};
+    EXPECT_EQ(pixelAt(400, 300), white);
+    EXPECT_EQ(pixelAt(446, 300), white);
+    EXPECT_EQ(pixelAt(400, 254), white);
+    EXPECT_EQ(pixelAt(453, 300), black);
+    EXPECT_EQ(pixelAt(400, 353), black);
+}
+
+TEST_F(CircleLineTest, LineLandsOnItsEndPoints) {
+    struct Case {
+        float x1, y1, x2, y2;
+    };
+    for (const Case& c : {Case{10, 20, 300, 400}, Case{500.5f, 100, 20, 100}, Case{0, 0, 1024, 768},
+                          Case{700, 700, 700, 5}}) {
+        SCOPED_TRACE(testing::Message() << "ofLine(" << c.x1 << ", " << c.y1 << ", " << c.x2 << ", " << c.y2 << ")");
+        const Feedback fb = captureFeedback([&] { ofLine(c.x1, c.y1, c.x2, c.y2); });
+        ASSERT_EQ(fb.records.size(), 1u);
+        EXPECT_TRUE(fb.records[0].token == GL_LINE_TOKEN || fb.records[0].token == GL_LINE_RESET_TOKEN);
+        EXPECT_TRUE(near(fb.records[0].pts[0], win(c.x1, c.y1))) << fb.records[0].pts[0];
+        EXPECT_TRUE(near(fb.records[0].pts[1], win(c.x2, c.y2))) << fb.records[0].pts[1];
+    }
+}
+
+TEST_F(CircleLineTest, HorizontalLineLightsItsPixelRow) {
+    // y = 100.5 runs through the centres of pixel row 100.
+    clearBlack();
+    ofLine(200, 100.5f, 300, 100.5f);
+    EXPECT_EQ(pixelAt(250, 100), (Rgb{255, 255, 255}));
+    EXPECT_EQ(pixelAt(250, 99), (Rgb{0, 0, 0}));
+    EXPECT_EQ(pixelAt(250, 101), (Rgb{0, 0, 0}));
+    EXPECT_EQ(pixelAt(310, 100), (Rgb{0, 0, 0}));
+}
+
+}  // namespace
