@@ -1,1 +1,15 @@
+# Runner, clock, log, drawing state, window and frame loop.
+
+mousesketch_add_test(clock_log_tests SOURCES clock_log_tests.cpp)
+# No GL window of its own: runs the runner before any window exists and GLUT's
+# game mode in children.
+mousesketch_add_test(runner_tests SOURCES runner_tests.cpp)
+mousesketch_add_test(graphics_state_tests GL SOURCES graphics_state_tests.cpp)
 mousesketch_add_test(frame_loop_tests GL SOURCES frame_loop_tests.cpp)
+
+# Sees the pacing sleeps through a link-time wrap of usleep; flushes X errors
+# with Xlib after the vertical-sync calls.
+find_package(X11 REQUIRED)  # X11::X11
+mousesketch_add_test(window_tests GL SOURCES window_tests.cpp)
+target_link_options(window_tests PRIVATE -Wl,--wrap=usleep)
+target_link_libraries(window_tests PRIVATE X11::X11)

@@ -1,0 +1,166 @@
+// The runner without a GL window of its own: before any window is installed,
+// with a recording window in place of the GLUT one, the exit sequence through
+// a real exit, and game mode (glutInit runs once per process, so the GLUT
+// cases run in a child of this executable, which opens no window itself).
+//
+// Death tests re-execute the binary ("threadsafe"), so each child starts with
+// no window installed and the exit callback not yet registered.
+#include "FakeClock.h"
+#include "GlTest.h"
+#include "ofMain.h"
+
+#include <Poco/Delegate.h>
+#include <gtest/gtest.h>
+
+#include <sys/time.h>  // gettimeofday (the fake clock answers)
+#include <unistd.h>    // getpid
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using testing::ExitedWithCode;
+
+std::string trace;  // what the child saw, in order; outlives the application
+
+class TracingApp : public ofBaseApp {
+public:
+    ~TracingApp() override {
+        trace += "~";
+        // The exit callback runs inside exit(): report, do not exit again.
+        fprintf(stderr, "<<%s>>\n", trace.c_str());
+        fflush(stderr);
+    }
+    void setup() override { trace += "S"; }
+    void update() override { trace += "U"; }
+    void exit() override { trace += "X"; }
+};
+
+struct ExitListener {
+    void onExit(const void*, ofEventArgs&) { trace += "E"; }
+};
+
+// Records the runner's calls; its loop returns at once, as the base window's does.
+class RecordingWindow : public ofAppBaseWindow {
+public:
+    void setupOpenGL(int w, int h, int screenMode) override {
+        trace += "O" + std::to_string(w) + "x" + std::to_string(h) + "m" + std::to_string(screenMode) + " ";
+    }
+    void initializeWindow() override {
+        trace += "I mouse=" + std::to_string(app->mouseX) + "," + std::to_string(app->mouseY) + " ";
+        fakeclock::advanceMillis(50);  // the clock must be reset after this
+    }
+    void runAppViaInfiniteLoop(ofBaseApp* started) override {
+        trace += std::string("R ") + (started == app ? "same" : "other");
+        trace += " elapsed=" + std::to_string(ofGetElapsedTimeMillis());
+        // Seeded after initializeWindow: from the clock as it reads now.
+        const int got = rand();
+        timeval now;
+        gettimeofday(&now, nullptr);
+        srand(static_cast<uint32_t>(now.tv_sec) ^ static_cast<uint32_t>(now.tv_usec) ^
+              static_cast<uint32_t>(getpid()));
+        trace += std::string(" seeded=") + (got == rand() ? "yes" : "no") + " ";
+    }
+    ofPoint getWindowSize() override { return size; }
+
+    ofBaseApp* app = nullptr;
+    ofPoint size;
+};
+
+class Runner : public testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(Runner, WithoutAWindowSizesAreZeroAndRunAppLogsAndReturns) {
+    // This executable installs windows only in its children.
+    EXPECT_EQ(ofGetWidth(), 0);
+    EXPECT_EQ(ofGetHeight(), 0);
+    trace.clear();
+    testing::internal::CaptureStdout();
+    ofRunApp(new TracingApp);  // owned: deleted, never started
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("OF_ERROR: ", 0), 0u) << out;
+    EXPECT_EQ(trace, "~");
+}
+
+TEST_F(Runner, RunAppStartsInOrderAndTheExitCallbackFinishesTheApp) {
+    EXPECT_EXIT(
+        {
+            fakeclock::set(1766000000, 250000);
+            ExitListener listener;
+            ofEvents.exit += Poco::delegate(&listener, &ExitListener::onExit);
+            RecordingWindow window;
+            ofSetupOpenGL(&window, 640, 480, OF_FULLSCREEN);
+            TracingApp* app = new TracingApp;
+            app->mouseX = 11;
+            app->mouseY = 12;
+            window.app = app;
+            ofRunApp(app);  // the recording window's loop returns
+            trace += "| ";
+            exit(0);  // exit(), the exit broadcast, then the destructor
+        },
+        ExitedWithCode(0), traceRegex("O640x480m1 I mouse=0,0 R same elapsed=0 seeded=yes | XE~"));
+}
+
+TEST_F(Runner, NullApplicationIsStartedAndFinishedWithoutCalls) {
+    EXPECT_EXIT(
+        {
+            ExitListener listener;
+            ofEvents.exit += Poco::delegate(&listener, &ExitListener::onExit);
+            // Registered before ofRunApp registers the exit callback, so it runs after it.
+            atexit([] {
+                fprintf(stderr, "<<%s>>\n", trace.c_str());
+                fflush(stderr);
+            });
+            ofAppBaseWindow window;
+            ofSetupOpenGL(&window, 1024, 768, OF_WINDOW);
+            ofRunApp(nullptr);
+            trace += "returned ";
+            exit(0);
+        },
+        ExitedWithCode(0), traceRegex("returned E"));
+}
+
+TEST_F(Runner, SizesAreTheWindowSizeTruncatedTowardZero) {
+    EXPECT_EXIT(
+        {
+            ofAppBaseWindow plain;
+            ofSetupOpenGL(&plain, 1024, 768, OF_WINDOW);
+            std::string seen = std::to_string(ofGetWidth()) + "x" + std::to_string(ofGetHeight());
+            RecordingWindow window;
+            ofSetupOpenGL(&window, 1024, 768, OF_WINDOW);
+            for (ofPoint size : {ofPoint(1023.9f, 767.5f), ofPoint(-0.5f, -1.9f), ofPoint(1e6f, 0)}) {
+                window.size = size;
+                seen += " " + std::to_string(ofGetWidth()) + "x" + std::to_string(ofGetHeight());
+            }
+            exitWithTrace(seen);
+        },
+        ExitedWithCode(0), traceRegex("0x0 1023x767 0x-1 1000000x0"));
+}
+
+// Xvfb offers no mode change, so the query fails, the error names the mode
+// string, and glutEnterGameMode creates no window; the window stays in game
+// mode and ignores full-screen requests.
+TEST_F(Runner, GameModeFormatsItsModeStringAndIgnoresFullScreenRequests) {
+    EXPECT_EXIT(
+        {
+            testing::internal::CaptureStdout();
+            ofAppGlutWindow window;
+            ofSetupOpenGL(&window, 1024, 768, OF_GAME_MODE);
+            std::string seen = "log=[" + testing::internal::GetCapturedStdout() + "]";
+            window.toggleFullscreen();
+            seen += " " + std::to_string(window.getWindowMode());
+            window.setFullscreen(false);
+            seen += " " + std::to_string(window.getWindowMode());
+            window.setFullscreen(true);
+            seen += " " + std::to_string(window.getWindowMode());
+            exitWithTrace(seen);
+        },
+        ExitedWithCode(0),
+        traceRegex("log=[OF_ERROR: game mode error: selected format (1024x768:32@60) not available \n\n] 2 2 2"));
+}
+
+}  // namespace

@@ -1,0 +1,352 @@
+// The GLUT window's own state, driven in-process over the test window: the
+// display and idle passes called directly (no application is installed, so
+// they run frames without application calls), frame timing on the fake
+// clock, pacing through a link-time wrap of usleep, full-screen requests,
+// the size getters and vertical sync.
+#include "FakeClock.h"
+#include "GlTest.h"
+#include "ofMain.h"
+#include "ofSystemUIMode.h"
+
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+#include <GL/glx.h>  // after gtest: Xlib defines None and Bool as macros
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+// --- usleep seam --- (the executable links with -Wl,--wrap=usleep)
+static std::vector<useconds_t> sleeps;  // every usleep request of the framework, microseconds
+
+extern "C" int __real_usleep(useconds_t usec);
+extern "C" int __wrap_usleep(useconds_t usec) {
+    sleeps.push_back(usec);
+    return __real_usleep(usec);
+}
+
+namespace {
+
+const int64_t kEpoch = 1766000000000;  // fake wall clock at each test's start, ms
+
+// Total sleep requested, ms.
+long sleptMillis() {
+    long total = 0;
+    for (useconds_t us : sleeps) total += static_cast<long>(us);
+    return total / 1000;
+}
+
+void noDisplay() {}
+
+// Pump GLUT until the window and the stored size (through the reshape
+// callback) report w x h; the X server answers asynchronously. Display
+// passes are left to the tests: GLUT's redisplays are swallowed meanwhile.
+bool settleAt(ofAppGlutWindow& window, int w, int h) {
+    glutDisplayFunc(noDisplay);
+    bool bSettled = false;
+    for (int i = 0; i < 400 && !bSettled; i++) {
+        glutMainLoopEvent();
+        const ofPoint stored = window.getWindowSize();
+        bSettled = glutGet(GLUT_WINDOW_WIDTH) == w && glutGet(GLUT_WINDOW_HEIGHT) == h && stored.x == w &&
+                   stored.y == h;
+        if (!bSettled) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    glutDisplayFunc(ofAppGlutWindow::display);
+    return bSettled;
+}
+
+// Pump GLUT until the window reports position (x, y).
+bool settleAtPosition(ofAppGlutWindow& window, int x, int y) {
+    glutDisplayFunc(noDisplay);
+    bool bSettled = false;
+    for (int i = 0; i < 400 && !bSettled; i++) {
+        glutMainLoopEvent();
+        const ofPoint p = window.getWindowPosition();
+        bSettled = p.x == x && p.y == y;
+        if (!bSettled) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    glutDisplayFunc(ofAppGlutWindow::display);
+    return bSettled;
+}
+
+class Window : public testing::Test {
+protected:
+    void SetUp() override {
+        fakeclock::setMillis(kEpoch);
+        ofResetElapsedTimeCounter();
+        sleeps.clear();
+    }
+    // Back to a 1024 x 768 window for the next test, whatever this one requested.
+    void TearDown() override {
+        fakeclock::useRealClock();
+        if (glutGet(GLUT_FULL_SCREEN)) glutLeaveFullScreen();
+        glutReshapeWindow(1024, 768);
+        ofAppGlutWindow::resize_cb(1024, 768);
+        EXPECT_TRUE(settleAt(window, 1024, 768));
+    }
+    FreshWindow window;
+};
+
+// --- Frame counter and rate estimate ---
+
+TEST_F(Window, FrameTimingFollowsTheClockWithAMovingAverage) {
+    // First frame: 20 ms after the reset (timeThen starts at 0), so 50 fps
+    // and 0.9 * 60 + 0.1 * 50.
+    fakeclock::advanceMillis(20);
+    ofAppGlutWindow::display();
+    EXPECT_EQ(window.getFrameNum(), 1);
+    EXPECT_EQ(window.getFrameRate(), 59.0f);
+    EXPECT_EQ(window.getLastFrameTime(), static_cast<double>(0.02f));
+
+    // Then a reference model of the same single-precision arithmetic.
+    float rate = 59.0f, then = 0.02f;
+    int elapsedMs = 20;
+    for (int stepMs : {20, 0, 33, 1, 1000, 7, 0, 16}) {
+        fakeclock::advanceMillis(stepMs);
+        elapsedMs += stepMs;
+        const float now = static_cast<float>(elapsedMs) / 1000.0f;
+        const double dt = static_cast<double>(now - then);
+        if (dt > 0.00001) rate = 0.9f * rate + 0.1f * static_cast<float>(1.0 / dt);
+        then = now;
+
+        const int frame = window.getFrameNum();
+        ofAppGlutWindow::display();
+        EXPECT_EQ(window.getFrameNum(), frame + 1);
+        EXPECT_EQ(window.getFrameRate(), rate) << "after a " << stepMs << " ms frame";
+        EXPECT_EQ(window.getLastFrameTime(), dt) << "after a " << stepMs << " ms frame";
+    }
+}
+
+TEST_F(Window, FramesWithinOneMillisecondKeepTheRate) {
+    fakeclock::advanceMillis(10);
+    ofAppGlutWindow::display();
+    const float rate = window.getFrameRate();
+    ASSERT_NE(rate, 60.0f);
+    ofAppGlutWindow::display();
+    EXPECT_EQ(window.getFrameRate(), rate);
+    EXPECT_EQ(window.getLastFrameTime(), 0.0);
+    EXPECT_EQ(window.getFrameNum(), 2);
+}
+
+// --- Pacing ---
+
+TEST_F(Window, SetFrameRateRestartsTheEstimateFromTheTarget) {
+    fakeclock::advanceMillis(10);
+    ofAppGlutWindow::display();
+    window.setFrameRate(30);
+    EXPECT_EQ(window.getFrameRate(), 30.0f);
+    fakeclock::advanceMillis(10);
+    ofAppGlutWindow::display();
+    const float moved = window.getFrameRate();
+    ASSERT_NE(moved, 30.0f);
+    window.setFrameRate(0);  // pacing off; the estimate is left alone
+    EXPECT_EQ(window.getFrameRate(), moved);
+}
+
+// Pads the period since the previous pacing step out to the frame period.
+TEST_F(Window, IdlePassSleepsForTheRestOfTheTruncatedFramePeriod) {
+    struct Case {
+        float rate;
+        int sinceLastMs;  // clock movement since the previous idle pass
+        long wantMs;
+    };
+    const Case cases[] = {
+        {60, 0, 16},    // 1000 / 60 = 16.67, truncated
+        {60, 10, 6},
+        {60, 15, 1},
+        {60, 16, 0},
+        {60, 17, 0},
+        {60, 500, 0},
+        {30, 0, 33},
+        {120, 3, 5},    // period 8
+        {7, 0, 142},    // 142.86
+    };
+    for (const Case& c : cases) {
+        FreshWindow fresh;
+        ofAppGlutWindow::display();  // pacing starts after the first frame
+        fresh.setFrameRate(c.rate);
+        ofAppGlutWindow::idle_cb();  // marks the start of a period
+        sleeps.clear();
+        fakeclock::advanceMillis(c.sinceLastMs);
+        ofAppGlutWindow::idle_cb();
+        EXPECT_EQ(sleptMillis(), c.wantMs) << c.rate << " fps, " << c.sinceLastMs << " ms since";
+        for (useconds_t us : sleeps) EXPECT_EQ(us % 1000, 0u);  // whole milliseconds
+    }
+}
+
+TEST_F(Window, NoPacingBeforeTheFirstFrameOrWhenTurnedOff) {
+    window.setFrameRate(60);
+    ofAppGlutWindow::idle_cb();
+    ofAppGlutWindow::idle_cb();
+    EXPECT_TRUE(sleeps.empty());  // nFrameCount is still 0
+
+    ofAppGlutWindow::display();
+    window.setFrameRate(0);
+    ofAppGlutWindow::idle_cb();
+    ofAppGlutWindow::idle_cb();
+    EXPECT_TRUE(sleeps.empty());
+}
+
+TEST_F(Window, ClockSetBackSleepsAtMostOnePeriod) {
+    ofAppGlutWindow::display();
+    window.setFrameRate(60);
+    ofAppGlutWindow::idle_cb();
+    sleeps.clear();
+    fakeclock::advanceMillis(-5000);
+    ofAppGlutWindow::idle_cb();
+    EXPECT_LE(sleptMillis(), 16);
+    // The next period is measured from the reading after the step.
+    sleeps.clear();
+    fakeclock::advanceMillis(10);
+    ofAppGlutWindow::idle_cb();
+    EXPECT_EQ(sleptMillis(), 6);
+}
+
+// --- Full-screen requests ---
+
+const int kUnset = 99;  // a UI mode nobody requests: no mode change was carried out
+
+// Each change is carried out by the next display pass; between passes GLUT
+// processes the window's events, as its loop would.
+TEST_F(Window, FullScreenRequestsTakeEffectAtTheNextDisplayPass) {
+    fakeclock::useRealClock();  // the X round trips take real time
+    const ofPoint screen = window.getScreenSize();
+    const int screenW = static_cast<int>(screen.x), screenH = static_cast<int>(screen.y);
+    ofAppGlutWindow::display();  // the pending start-up change: windowed
+    EXPECT_EQ(GetSystemUIMode(), kUIModeNormal);
+    ASSERT_TRUE(settleAt(window, 1024, 768));
+
+    SetSystemUIMode(kUnset, 0);
+    window.setFullscreen(false);  // already windowed: nothing pending
+    ofAppGlutWindow::display();
+    EXPECT_EQ(GetSystemUIMode(), kUnset);
+    EXPECT_EQ(window.getWindowMode(), OF_WINDOW);
+
+    window.setFullscreen(true);
+    EXPECT_EQ(window.getWindowMode(), OF_FULLSCREEN);
+    EXPECT_EQ(GetSystemUIMode(), kUnset);  // only requested so far
+    ofAppGlutWindow::display();
+    EXPECT_EQ(GetSystemUIMode(), kUIModeAllHidden);
+    EXPECT_TRUE(settleAt(window, screenW, screenH));
+
+    SetSystemUIMode(kUnset, 0);
+    window.setFullscreen(true);  // already full screen
+    ofAppGlutWindow::display();
+    EXPECT_EQ(GetSystemUIMode(), kUnset);
+
+    window.toggleFullscreen();
+    EXPECT_EQ(window.getWindowMode(), OF_WINDOW);
+    ofAppGlutWindow::display();
+    EXPECT_EQ(GetSystemUIMode(), kUIModeNormal);
+    EXPECT_TRUE(settleAt(window, 1024, 768));
+
+    window.toggleFullscreen();
+    EXPECT_EQ(window.getWindowMode(), OF_FULLSCREEN);
+    window.toggleFullscreen();  // two requests before a pass: the last one counts
+    EXPECT_EQ(window.getWindowMode(), OF_WINDOW);
+    SetSystemUIMode(kUnset, 0);
+    ofAppGlutWindow::display();
+    EXPECT_EQ(GetSystemUIMode(), kUIModeNormal);
+    EXPECT_TRUE(settleAt(window, 1024, 768));
+}
+
+TEST_F(Window, FirstPassRestoresTheCreatedSizeWithoutMovingTheWindow) {
+    fakeclock::useRealClock();
+    window.setWindowPosition(40, 30);
+    glutReshapeWindow(500, 400);  // not through setWindowShape: the size to restore stays
+    ASSERT_TRUE(settleAt(window, 500, 400));
+    ASSERT_TRUE(settleAtPosition(window, 40, 30));
+
+    SetSystemUIMode(kUnset, 0);
+    ofAppGlutWindow::display();
+    EXPECT_EQ(GetSystemUIMode(), kUIModeNormal);
+    EXPECT_TRUE(settleAt(window, 1024, 768));
+    // No frame yet, so the saved position (-1, -1 after construction) is not applied.
+    EXPECT_TRUE(settleAtPosition(window, 40, 30));
+}
+
+TEST_F(Window, LeavingFullScreenRestoresTheRequestedSizeAndThePosition) {
+    fakeclock::useRealClock();  // the X round trips take real time
+    ofAppGlutWindow::display();
+    window.setWindowPosition(40, 30);
+    ASSERT_TRUE(settleAt(window, 1024, 768));
+    ASSERT_TRUE(settleAtPosition(window, 40, 30));
+
+    window.setFullscreen(true);
+    ofAppGlutWindow::display();
+    const ofPoint screen = window.getScreenSize();
+    EXPECT_TRUE(settleAt(window, static_cast<int>(screen.x), static_cast<int>(screen.y)));
+
+    // The new shape is also the size restored on leaving full screen. (GLUT
+    // itself leaves full screen on a reshape; let it, as its loop would.)
+    window.setWindowShape(800, 600);
+    settleAt(window, 1024, 768);
+    window.setFullscreen(false);
+    ofAppGlutWindow::display();
+    EXPECT_TRUE(settleAt(window, 800, 600));
+    EXPECT_TRUE(settleAtPosition(window, 40, 30));
+
+    window.setWindowShape(1024, 768);
+    EXPECT_TRUE(settleAt(window, 1024, 768));
+}
+
+// --- Size getters ---
+
+TEST_F(Window, WindowSizeIsTheStoredSizeNotAGlutQuery) {
+    ofAppGlutWindow::resize_cb(640, 480);
+    const ofPoint size = window.getWindowSize();
+    EXPECT_EQ(size.x, 640);
+    EXPECT_EQ(size.y, 480);
+    EXPECT_EQ(size.z, 0);
+    EXPECT_EQ(ofGetWidth(), 640);
+    EXPECT_EQ(ofGetHeight(), 480);
+    EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 1024);  // GLUT still reports the real window
+
+    const ofPoint position = window.getWindowPosition();
+    EXPECT_EQ(position.x, glutGet(GLUT_WINDOW_X));
+    EXPECT_EQ(position.y, glutGet(GLUT_WINDOW_Y));
+    EXPECT_EQ(position.z, 0);
+    const ofPoint screen = window.getScreenSize();
+    EXPECT_EQ(screen.x, glutGet(GLUT_SCREEN_WIDTH));
+    EXPECT_EQ(screen.y, glutGet(GLUT_SCREEN_HEIGHT));
+    EXPECT_GE(screen.x, 1024);
+    EXPECT_EQ(screen.z, 0);
+}
+
+TEST_F(Window, ViewportIsTheWindowSizeWithAtLeastOneRow) {
+    struct Case {
+        int w, h, wantH;
+    };
+    for (const Case c : {Case{1024, 768, 768}, Case{300, 200, 200}, Case{1024, 0, 1}, Case{1024, -4, 1}}) {
+        ofAppGlutWindow::resize_cb(c.w, c.h);
+        ofAppGlutWindow::display();
+        GLint vp[4];
+        glGetIntegerv(GL_VIEWPORT, vp);
+        EXPECT_EQ(vp[0], 0);
+        EXPECT_EQ(vp[1], 0);
+        EXPECT_EQ(vp[2], c.w);
+        EXPECT_EQ(vp[3], c.wantH) << c.w << "x" << c.h;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
+// --- Vertical sync ---
+
+// Xvfb lists no swap-control extension, and calling one that is not listed
+// can end the process through an X error: there the call must do nothing.
+TEST_F(Window, VerticalSyncDoesNotFault) {
+    Display* dpy = glXGetCurrentDisplay();
+    ASSERT_NE(dpy, nullptr);
+
+    ofSetVerticalSync(true);
+    ofSetVerticalSync(false);
+    ofSetVerticalSync(true);
+    XSync(dpy, False);  // any X error would arrive here
+    ofAppGlutWindow::display();
+    glFinish();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
