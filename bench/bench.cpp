@@ -1,0 +1,407 @@
+// mousesketch_bench: measures the sketch against its bare GLUT lower bound
+// (bare_mouse) under one X server, the same scripted pointer path for both,
+// alternating sketch and bare over several rounds; counts the heap
+// allocations of a steady-state frame in the counted variants; optionally
+// follows the resident memory of the sketch over a long run; and, with
+// --same-frame, checks that both programs print the same lines and draw the
+// same pixels. Prints a Markdown table and the verdict on each target; exits 1
+// when a target is missed.
+#include "xdriver.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using xdriver::Child;
+
+namespace {
+
+// --- Constants ---
+const double kMinUpdatesRatio = 0.97;  // sketch / bare updates per second, at least
+const double kMaxCpuRatio = 1.05;      // sketch / bare CPU time per update, at most
+const long kExpectedNewPerFrame = 11;  // the tail: ten vertex arrays and one temporary array
+const int kLinesPerUpdate = 10;
+const double kStartTimeout = 30;       // seconds for a window to appear
+const double kExitTimeout = 10;        // seconds for a program to end after Escape
+const long kMinFigurePixels = 2000;   // the resting figure covers about 4500 pixels
+
+// --- Options ---
+struct Options {
+    int rounds = 5;
+    double warmup = 1.0;         // seconds of pointer motion before measuring
+    double seconds = 5.0;        // seconds measured per run
+    long allocWarmup = 200;      // frames before allocations are counted
+    long allocFrames = 1000;     // frames over which allocations are counted
+    long soakFrames = 0;         // updates of the resident-memory run; 0: none
+    bool bCompare = true;        // the timed comparison
+    bool bAlloc = true;          // the allocation count
+    bool bSameFrame = false;     // the same-output, same-pixels check instead
+    bool bOwnServer = false;     // run on a private Xvfb rather than $DISPLAY
+    std::string dir;             // where the programs are: this executable's directory
+};
+
+struct Sample {
+    bool bOk = false;
+    double updatesPerSecond = 0;
+    double cpuMsPerUpdate = 0;
+    double peakMiB = 0;
+};
+
+// --- Helpers ---
+std::string selfDir() {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    buf[n] = '\0';
+    std::string path(buf);
+    return path.substr(0, path.rfind('/'));
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+std::string cpuModel() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 10, "model name") == 0) return line.substr(line.find(':') + 2);
+    }
+    return "unknown CPU";
+}
+
+std::string today() {
+    char buf[32];
+    const time_t t = time(nullptr);
+    strftime(buf, sizeof buf, "%Y-%m-%d", gmtime(&t));
+    return buf;
+}
+
+// Wait for the first output to arrive after `after`, then read lines, time and CPU together.
+bool snapshot(Child& c, double after, long* lines, double* when, double* cpu) {
+    const double end = after + 5;
+    while (xdriver::now() < end) {
+        c.lastArrival(lines, when);
+        if (*when > after) {
+            *cpu = c.cpuSeconds();
+            return *cpu >= 0;
+        }
+        xdriver::sleepFor(0.0005);
+    }
+    return false;
+}
+
+// Escape, then the exit status; the program is killed when it does not end.
+bool finish(Display* dpy, Window win, Child& c, const char* name) {
+    xdriver::pressEscape(dpy, win);
+    int status = 0;
+    if (!c.wait(kExitTimeout, &status)) {
+        fprintf(stderr, "%s did not end after Escape; killed\n", name);
+        c.kill();
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        fprintf(stderr, "%s ended with status %d\n%s", name, status, c.errorOutput().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool launch(Display* dpy, Child& c, const std::string& path, const std::vector<std::string>& env, bool keep,
+            Window* win) {
+    const std::vector<Window> before = xdriver::topLevelWindows(dpy);
+    if (!c.start(path, env, keep)) {
+        fprintf(stderr, "cannot start %s\n", path.c_str());
+        return false;
+    }
+    *win = xdriver::waitForWindow(dpy, before, kStartTimeout);
+    if (!*win) {
+        fprintf(stderr, "no window from %s\n%s", path.c_str(), c.errorOutput().c_str());
+        c.kill();
+        return false;
+    }
+    xdriver::moveToCorner(dpy, *win);
+    return true;
+}
+
+Sample measure(Display* dpy, const std::string& path, const char* name, const Options& o) {
+    Sample s;
+    Child c;
+    Window win;
+    if (!launch(dpy, c, path, {}, false, &win)) return s;
+    long lines0 = 0, lines1 = 0;
+    double t0 = 0, t1 = 0, cpu0 = 0, cpu1 = 0;
+    bool ok;
+    {
+        xdriver::PointerDriver pointer(win);
+        xdriver::sleepFor(o.warmup);
+        ok = snapshot(c, xdriver::now(), &lines0, &t0, &cpu0);
+        xdriver::sleepFor(o.seconds);
+        ok = ok && snapshot(c, xdriver::now(), &lines1, &t1, &cpu1);
+        s.peakMiB = static_cast<double>(c.statusKb("VmHWM")) / 1024.0;
+    }
+    ok = finish(dpy, win, c, name) && ok;
+    const double updates = static_cast<double>(lines1 - lines0) / kLinesPerUpdate;
+    if (!ok || updates <= 0 || t1 <= t0) return s;
+    s.bOk = true;
+    s.updatesPerSecond = updates / (t1 - t0);
+    s.cpuMsPerUpdate = 1000.0 * (cpu1 - cpu0) / updates;
+    return s;
+}
+
+// --- The timed comparison ---
+bool compare(Display* dpy, const Options& o) {
+    const std::string sketch = o.dir + "/../mousesketch";
+    const std::string bare = o.dir + "/bare_mouse";
+    std::vector<Sample> a, b;
+    printf("round  program      updates/s  CPU ms/update  peak RSS MiB\n");
+    for (int r = 1; r <= o.rounds; r++) {
+        const Sample sa = measure(dpy, sketch, "mousesketch", o);
+        printf("%5d  mousesketch  %9.1f  %13.3f  %12.1f\n", r, sa.updatesPerSecond, sa.cpuMsPerUpdate, sa.peakMiB);
+        fflush(stdout);
+        const Sample sb = measure(dpy, bare, "bare_mouse", o);
+        printf("%5d  bare_mouse   %9.1f  %13.3f  %12.1f\n", r, sb.updatesPerSecond, sb.cpuMsPerUpdate, sb.peakMiB);
+        fflush(stdout);
+        if (!sa.bOk || !sb.bOk) {
+            fprintf(stderr, "round %d failed\n", r);
+            return false;
+        }
+        a.push_back(sa);
+        b.push_back(sb);
+    }
+
+    // Ratios are taken per round, between neighbouring runs, then the median.
+    std::vector<double> ua, ub, ca, cb, ma, mb, ur, cr, mr;
+    for (size_t i = 0; i < a.size(); i++) {
+        ua.push_back(a[i].updatesPerSecond);
+        ub.push_back(b[i].updatesPerSecond);
+        ca.push_back(a[i].cpuMsPerUpdate);
+        cb.push_back(b[i].cpuMsPerUpdate);
+        ma.push_back(a[i].peakMiB);
+        mb.push_back(b[i].peakMiB);
+        ur.push_back(a[i].updatesPerSecond / b[i].updatesPerSecond);
+        cr.push_back(a[i].cpuMsPerUpdate / b[i].cpuMsPerUpdate);
+        mr.push_back(a[i].peakMiB / b[i].peakMiB);
+    }
+    const double upsRatio = median(ur), cpuRatio = median(cr);
+    printf("\nMedians over %d rounds (%.0f s each after %.0f s of warm-up, sketch and bare alternating):\n\n",
+           o.rounds, o.seconds, o.warmup);
+    printf("| | mousesketch | bare_mouse | sketch / bare |\n|---|---:|---:|---:|\n");
+    printf("| updates per second | %.1f | %.1f | %.3f |\n", median(ua), median(ub), upsRatio);
+    printf("| CPU time per update (ms) | %.3f | %.3f | %.3f |\n", median(ca), median(cb), cpuRatio);
+    printf("| peak resident memory (MiB) | %.1f | %.1f | %.3f |\n\n", median(ma), median(mb), median(mr));
+    const bool upsOk = upsRatio >= kMinUpdatesRatio;
+    const bool cpuOk = cpuRatio <= kMaxCpuRatio;
+    printf("target: updates per second >= %.2f x bare: %.3f  %s\n", kMinUpdatesRatio, upsRatio,
+           upsOk ? "met" : "MISSED");
+    printf("target: CPU time per update <= %.2f x bare: %.3f  %s\n", kMaxCpuRatio, cpuRatio,
+           cpuOk ? "met" : "MISSED");
+    return upsOk && cpuOk;
+}
+
+// --- Allocations per frame ---
+// Runs a counted variant past its measured frames and prints its report;
+// *newMin and *newMax: operator new calls per frame, fewest and most.
+bool countAllocations(Display* dpy, const std::string& path, const char* name, const Options& o, long* newMin,
+                      long* newMax) {
+    Child c;
+    Window win;
+    const std::vector<std::string> env = {"MOUSESKETCH_ALLOC_WARMUP=" + std::to_string(o.allocWarmup),
+                                          "MOUSESKETCH_ALLOC_FRAMES=" + std::to_string(o.allocFrames)};
+    if (!launch(dpy, c, path, env, false, &win)) return false;
+    {
+        xdriver::PointerDriver pointer(win);
+        const long target = (o.allocWarmup + o.allocFrames + 20) * kLinesPerUpdate;
+        const double end = xdriver::now() + 600;
+        while (c.lines() < target && xdriver::now() < end) xdriver::sleepFor(0.05);
+    }
+    if (!finish(dpy, win, c, name)) return false;
+    const std::string err = c.errorOutput();
+    printf("%s:\n", name);
+    bool found = false;
+    size_t pos = 0;
+    while (pos < err.size()) {
+        size_t eol = err.find('\n', pos);
+        if (eol == std::string::npos) eol = err.size();
+        const std::string line = err.substr(pos, eol - pos);
+        if (line.compare(0, 7, "alloc: ") == 0) {
+            printf("  %s\n", line.c_str() + 7);
+            if (sscanf(line.c_str(), "alloc: summary new=%*f new_min=%ld new_max=%ld", newMin, newMax) == 2) {
+                found = true;
+            }
+        }
+        pos = eol + 1;
+    }
+    if (!found) fprintf(stderr, "%s gave no allocation report\n", name);
+    return found;
+}
+
+bool allocations(Display* dpy, const Options& o) {
+    printf("\nHeap allocations per steady-state frame (counting hook, main thread unless noted):\n\n");
+    long sketchMin = -1, sketchMax = -1, bareMin = -1, bareMax = -1;
+    const bool ok = countAllocations(dpy, o.dir + "/mousesketch_counted", "mousesketch", o, &sketchMin, &sketchMax);
+    const bool bareOk = countAllocations(dpy, o.dir + "/bare_mouse_counted", "bare_mouse", o, &bareMin, &bareMax);
+    const bool exact = ok && sketchMin == kExpectedNewPerFrame && sketchMax == kExpectedNewPerFrame;
+    printf("\ntarget: operator new in every frame of the sketch = %ld: %ld..%ld  %s\n", kExpectedNewPerFrame, sketchMin,
+           sketchMax, exact ? "met" : "MISSED");
+    return exact && bareOk;
+}
+
+// --- Resident memory over a long run ---
+bool soak(Display* dpy, const Options& o) {
+    printf("\nResident memory of mousesketch over %ld updates (pointer looping):\n\n", o.soakFrames);
+    Child c;
+    Window win;
+    if (!launch(dpy, c, o.dir + "/../mousesketch", {}, false, &win)) return false;
+    std::vector<long> at, rss;
+    {
+        xdriver::PointerDriver pointer(win);
+        long next = 1000;
+        const double end = xdriver::now() + 3600;
+        while (next <= o.soakFrames && xdriver::now() < end) {
+            const long updates = c.lines() / kLinesPerUpdate;
+            if (updates >= next) {
+                at.push_back(updates);
+                rss.push_back(c.statusKb("VmRSS"));
+                next = next < 10000 ? 10000 : next + 10000;
+            }
+            xdriver::sleepFor(0.02);
+        }
+    }
+    const long hwm = c.statusKb("VmHWM");
+    if (!finish(dpy, win, c, "mousesketch") || rss.size() < 2) return false;
+    printf("| updates | VmRSS (KiB) |\n|---:|---:|\n");
+    for (size_t i = 0; i < at.size(); i++) printf("| %ld | %ld |\n", at[i], rss[i]);
+    const long growth = rss.back() - rss[1 < rss.size() ? 1 : 0];
+    printf("\nVmHWM %ld KiB; growth from update %ld to %ld: %ld KiB\n", hwm, at[1], at.back(), growth);
+    return true;
+}
+
+// --- Same output, same pixels ---
+bool sameFrame(Display* dpy, const Options& o) {
+    const char* names[2] = {"mousesketch_frameclock", "bare_mouse_frameclock"};
+    const long freezeFrame = 306, settleUpdates = 1000;  // 6.12 s: tail, whiskers and body all off centre
+    const xdriver::Point still = {600, 420};
+    std::string out[2];
+    xdriver::Image image[2];
+    for (int i = 0; i < 2; i++) {
+        Child c;
+        Window win;
+        if (!launch(dpy, c, o.dir + "/" + names[i], {"MOUSESKETCH_FREEZE_FRAME=" + std::to_string(freezeFrame)},
+                    true, &win)) {
+            return false;
+        }
+        // Pointer positions count from the first frame on: move once it is shown,
+        // by two steps so that an event arrives wherever the pointer was.
+        const double end = xdriver::now() + 120;
+        while (c.lines() < 5 * kLinesPerUpdate && xdriver::now() < end) xdriver::sleepFor(0.01);
+        xdriver::movePointer(dpy, win, {still.x - 1, still.y - 1});
+        xdriver::sleepFor(0.05);
+        xdriver::movePointer(dpy, win, still);
+        while (c.lines() < settleUpdates * kLinesPerUpdate && xdriver::now() < end) xdriver::sleepFor(0.01);
+        image[i] = xdriver::grab(dpy, win);
+        if (!finish(dpy, win, c, names[i])) return false;
+        out[i] = c.output();
+    }
+
+    // The lines: everything both printed, compared whole lines at a time.
+    const size_t common = std::min(out[0].size(), out[1].size());
+    const size_t cut = out[0].rfind('\n', common);
+    const bool linesSame = cut != std::string::npos && out[0].compare(0, cut, out[1], 0, cut) == 0 &&
+                           std::count(out[0].begin(), out[0].begin() + static_cast<long>(cut), '\n') >=
+                               settleUpdates * kLinesPerUpdate - 1;
+    // The figure must be in the picture: a frame of background alone proves nothing.
+    long figurePixels = 0;
+    for (size_t p = 0; p + 2 < image[0].rgb.size(); p += 3) {
+        figurePixels += image[0].rgb[p] != 200 || image[0].rgb[p + 1] != 200 || image[0].rgb[p + 2] != 200;
+    }
+    long differing = -1;
+    if (image[0].width == image[1].width && image[0].height == image[1].height && image[0].width > 0) {
+        differing = 0;
+        for (size_t p = 0; p < image[0].rgb.size(); p += 3) {
+            differing += memcmp(&image[0].rgb[p], &image[1].rgb[p], 3) != 0;
+        }
+    }
+    printf("same lines: %s (%zu bytes compared)\n", linesSame ? "yes" : "NO", cut == std::string::npos ? 0 : cut);
+    printf("same pixels: %s (%ld of %d x %d differ)\n", differing == 0 ? "yes" : "NO", differing, image[0].width,
+           image[0].height);
+    printf("figure drawn: %s (%ld pixels not background)\n", figurePixels >= kMinFigurePixels ? "yes" : "NO",
+           figurePixels);
+    if (differing != 0) {
+        xdriver::writePpm(image[0], "same-frame-mousesketch.ppm");
+        xdriver::writePpm(image[1], "same-frame-bare.ppm");
+        printf("frames written to same-frame-mousesketch.ppm and same-frame-bare.ppm\n");
+    }
+    return linesSame && differing == 0 && figurePixels >= kMinFigurePixels;
+}
+
+void usage() {
+    fprintf(stderr,
+            "usage: mousesketch_bench [--rounds N] [--seconds S] [--warmup S] [--alloc-frames N]\n"
+            "                         [--soak-frames N] [--no-compare] [--no-alloc] [--same-frame] [--own-server]\n"
+            "Runs under $DISPLAY, or with --own-server on a private Xvfb; the programs are taken\n"
+            "from this executable's directory. GALLIUM_DRIVER defaults to llvmpipe and\n"
+            "LP_NUM_THREADS to 0 (rasterise on the program's own thread).\n");
+    exit(2);
+}
+
+bool run(const Options& o) {
+    Display* dpy = xdriver::openDisplay();
+    if (o.bSameFrame) return sameFrame(dpy, o);
+
+    printf("mousesketch benchmark, %s: %u cores, %s; Xvfb %s, Mesa %s, LP_NUM_THREADS=%s\n\n", today().c_str(),
+           static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN)), cpuModel().c_str(), DisplayString(dpy),
+           getenv("GALLIUM_DRIVER"), getenv("LP_NUM_THREADS"));
+    bool ok = true;
+    if (o.bCompare) ok = compare(dpy, o) && ok;
+    if (o.bAlloc) ok = allocations(dpy, o) && ok;
+    if (o.soakFrames > 0) ok = soak(dpy, o) && ok;
+    XCloseDisplay(dpy);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    o.dir = selfDir();
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--rounds" && hasValue) o.rounds = atoi(argv[++i]);
+        else if (a == "--seconds" && hasValue) o.seconds = atof(argv[++i]);
+        else if (a == "--warmup" && hasValue) o.warmup = atof(argv[++i]);
+        else if (a == "--alloc-frames" && hasValue) o.allocFrames = atol(argv[++i]);
+        else if (a == "--soak-frames" && hasValue) o.soakFrames = atol(argv[++i]);
+        else if (a == "--no-compare") o.bCompare = false;
+        else if (a == "--no-alloc") o.bAlloc = false;
+        else if (a == "--same-frame") o.bSameFrame = true;
+        else if (a == "--own-server") o.bOwnServer = true;
+        else usage();
+    }
+    if (o.rounds < 1 || o.seconds <= 0 || o.allocFrames < 1) usage();
+
+    // Before any thread or child exists: the programs inherit these.
+    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
+    pid_t server = -1;
+    if (o.bOwnServer && (server = xdriver::startServer()) < 0) {
+        fprintf(stderr, "cannot start Xvfb\n");
+        return 2;
+    }
+    const bool ok = run(o);
+    xdriver::stopServer(server);
+    return ok ? 0 : 1;
+}
