@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Run the sketch: in the caller's display, or under Xvfb when there is none.
+# Run the sketch in the caller's display. Without one, run the headless demo
+# instead: the sketch under Xvfb with a scripted pointer, saved as an animated
+# GIF and a PNG of its last frame under the build folder.
 set -euo pipefail
 build="${1:-build}"
 here="$(cd "$(dirname "$0")" && pwd)"
+if [ -z "${DISPLAY:-}" ]; then
+  exec "$here/demo.sh" "$build"
+fi
 exec "$here/with-display.sh" "$build/mousesketch"
