@@ -183,6 +183,27 @@ TEST_F(GraphicsState, PopMatrixRestoresThePixelFrame) {
     EXPECT_NEAR(origin.y, 0, 1e-3);
 }
 
+// The camera sits at halfH / tan(pi/6) with the tangent correctly rounded to
+// float (the run-time tanf is one unit in the last place high, which moves
+// pixels, and compilers fold the literal call differently): the eye distance
+// is the model-view translation in z.
+TEST_F(GraphicsState, CameraDistanceUsesTheCorrectlyRoundedTangent) {
+    const float tanHalfFov = static_cast<float>(1.0 / std::sqrt(3.0));
+    for (int h : {768, 600, 1}) {
+        ofAppGlutWindow::resize_cb(kW, h);
+        ofSetupScreen();
+        GLfloat m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        const float dist = 0.5f * static_cast<float>(h) / tanHalfFov;
+        EXPECT_EQ(m[14], -dist) << "height " << h;
+        EXPECT_EQ(m[12], -0.5f * kW) << "height " << h;
+        GLint mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODELVIEW);  // the transforms act on the model-view matrix
+    }
+    EXPECT_NEAR(0.5f * kH / tanHalfFov, 665.108f, 1e-3);
+}
+
 // A minimised window reports a height of 0 (or less): the projection stays
 // finite and x keeps its pixel scale, as for a one-pixel-high window.
 TEST_F(GraphicsState, ScreenSetupWithNoHeightStaysFinite) {
@@ -196,7 +217,8 @@ TEST_F(GraphicsState, ScreenSetupWithNoHeightStaysFinite) {
             glGetFloatv(which, m);
             for (float v : m) EXPECT_TRUE(std::isfinite(v)) << "height " << h;
         }
-        const std::vector<ofPoint> got = landing({ofPoint(100, 0), ofPoint(900, 0)});
+        // Mid-row of the one-unit-high frame, clear of the clip planes.
+        const std::vector<ofPoint> got = landing({ofPoint(100, 0.5f), ofPoint(900, 0.5f)});
         ASSERT_EQ(got.size(), 2u) << "height " << h;
         EXPECT_NEAR(got[0].x, 100, 1e-2) << "height " << h;
         EXPECT_NEAR(got[1].x, 900, 1e-2) << "height " << h;

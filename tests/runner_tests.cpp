@@ -16,6 +16,7 @@
 #include <unistd.h>    // getpid
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 

@@ -103,7 +103,9 @@ TEST_F(Window, FrameTimingFollowsTheClockWithAMovingAverage) {
     // Then a reference model of the same single-precision arithmetic.
     float rate = 59.0f, then = 0.02f;
     int elapsedMs = 20;
-    for (int stepMs : {20, 0, 33, 1, 1000, 7, 0, 16}) {
+    // The last step is one where the average formed in double precision
+    // would round to a different float.
+    for (int stepMs : {20, 0, 33, 1, 1000, 7, 0, 16, 12, 6, 3}) {
         fakeclock::advanceMillis(stepMs);
         elapsedMs += stepMs;
         const float now = static_cast<float>(elapsedMs) / 1000.0f;
