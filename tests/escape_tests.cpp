@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,9 +70,11 @@ protected:
     void startServer() {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
+        const pid_t self = getpid();
         server = fork();
         ASSERT_GE(server, 0);
         if (server == 0) {
+            dieWithParent(self);
             close(fds[0]);
             silenceOutput();
             const std::string fd = std::to_string(fds[1]);
@@ -100,9 +103,11 @@ protected:
     }
 
     void startSketch() {
+        const pid_t self = getpid();
         sketch = fork();
         ASSERT_GE(sketch, 0);
         if (sketch == 0) {
+            dieWithParent(self);
             setenv("DISPLAY", display.c_str(), 1);
             silenceOutput();  // the tail prints ten lines per update
             execl(MOUSESKETCH_BINARY, "mousesketch", static_cast<char*>(nullptr));
@@ -136,6 +141,13 @@ protected:
         EXPECT_EQ(a.height, 768);
         while (!showsBackground() && Clock::now() < deadline) sleepMs(20);
         ASSERT_TRUE(showsBackground()) << "the window never showed the grey background";
+    }
+
+    // In a forked child before exec: die with the test process, so a test that
+    // crashes leaves no server or sketch behind.
+    static void dieWithParent(pid_t parent) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
     }
 
     static void silenceOutput() {
