@@ -1,0 +1,506 @@
+// The real sketch binary, end to end, on the test's X display: the pointer is
+// moved with XTest, the window's pixels are read back with XGetImage, the
+// tail's lines are read from a pipe on standard output, and Escape is typed
+// with XTest. Under Xvfb there is no window manager, so keyboard focus follows
+// the pointer.
+#include <gtest/gtest.h>
+
+// Xlib after GoogleTest: its macros (None, Bool, Status) would break gtest's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const int kWidth = 1024;
+const int kHeight = 768;
+
+// The sketch as a child process, its standard output on a pipe that this
+// side drains while it waits (a full pipe would stall the frame loop).
+class Sketch {
+public:
+    Sketch() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            // The default disposition, whatever this process inherited: the
+            // sketch itself has to survive a reader that goes away.
+            signal(SIGPIPE, SIG_DFL);
+            setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+            execl(MOUSESKETCH_PATH, MOUSESKETCH_PATH, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        readFd = fds[0];
+        fcntl(readFd, F_SETFL, O_NONBLOCK);
+    }
+
+    ~Sketch() {
+        if (readFd >= 0) close(readFd);
+        if (pid > 0 && !bExited) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // Reads what is available; false once the write end is closed.
+    bool pump() {
+        if (readFd < 0) return false;
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = read(readFd, buf, sizeof buf);
+            if (n > 0) {
+                output.append(buf, static_cast<size_t>(n));
+                for (ssize_t i = 0; i < n; i++) nLines += buf[i] == '\n';
+            } else {
+                return n < 0;  // EAGAIN: more may come; 0: end of file
+            }
+        }
+    }
+
+    void closeOutput() {
+        close(readFd);
+        readFd = -1;
+    }
+
+    // Keeps draining the pipe until `done` holds or `seconds` pass.
+    bool waitFor(const std::function<bool()>& done, double seconds) {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < deadline) {
+            pump();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pump();
+        return done();
+    }
+
+    bool running() {
+        if (bExited) return false;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) bExited = true;
+        return r == 0;
+    }
+
+    // Waits for the exit and drains the rest of the output; false on timeout.
+    bool waitExit(double seconds) {
+        if (!waitFor([&] { return !running(); }, seconds)) return false;
+        while (pump()) {
+        }
+        return true;
+    }
+
+    pid_t pid = -1;
+    int status = 0;  // waitpid status once exited
+    bool bExited = false;
+    std::string output;
+    long nLines = 0;  // complete lines read so far
+
+private:
+    int readFd = -1;
+};
+
+struct Rgb {
+    int red, green, blue;
+    bool operator==(const Rgb& o) const { return red == o.red && green == o.green && blue == o.blue; }
+};
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
+}
+const Rgb kBackground{200, 200, 200};
+const Rgb kHeadGrey{100, 100, 100};
+const Rgb kBodyGrey{75, 75, 75};
+const Rgb kPink{255, 175, 175};
+const Rgb kWhite{255, 255, 255};
+const Rgb kBlack{0, 0, 0};
+
+// The window's pixels, addressed in drawing units: the pixel at (x, y) is the
+// one containing that point (origin top-left, y down). Only the part of the
+// window that lies on the screen can be read (with no window manager GLUT's
+// window sits at (-1, -1)); pixels outside it read as (-1, -1, -1).
+class Screenshot {
+public:
+    Screenshot(Display* dpy, Window win, int originX, int originY) {
+        x0 = std::max(0, -originX);
+        y0 = std::max(0, -originY);
+        const int x1 = std::min(kWidth, DisplayWidth(dpy, DefaultScreen(dpy)) - originX);
+        const int y1 = std::min(kHeight, DisplayHeight(dpy, DefaultScreen(dpy)) - originY);
+        if (x1 > x0 && y1 > y0)
+            image = XGetImage(dpy, win, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0),
+                              AllPlanes, ZPixmap);
+    }
+    Screenshot(const Screenshot&) = delete;
+    Screenshot& operator=(const Screenshot&) = delete;
+    ~Screenshot() {
+        if (image) XDestroyImage(image);
+    }
+    bool valid() const { return image != nullptr; }
+
+    Rgb at(double x, double y) const { return pixel(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))); }
+    Rgb pixel(int col, int row) const {
+        col -= x0;
+        row -= y0;
+        if (col < 0 || row < 0 || col >= image->width || row >= image->height) return {-1, -1, -1};
+        const unsigned long p = XGetPixel(image, col, row);
+        return {component(p, image->red_mask), component(p, image->green_mask), component(p, image->blue_mask)};
+    }
+    bool operator==(const Screenshot& o) const {
+        for (int row = 0; row < image->height; row++)
+            for (int col = 0; col < image->width; col++)
+                if (XGetPixel(image, col, row) != XGetPixel(o.image, col, row)) return false;
+        return true;
+    }
+
+private:
+    static int component(unsigned long p, unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            shift++;
+        }
+        return static_cast<int>((p >> shift) & mask);
+    }
+    XImage* image = nullptr;
+    int x0 = 0, y0 = 0;  // window coordinates of the image's first pixel
+};
+
+// Xlib's default handler ends the process on an error; a test should fail instead.
+int xErrors = 0;
+int countXError(Display*, XErrorEvent*) {
+    xErrors++;
+    return 0;
+}
+
+class SketchE2ETest : public testing::Test {
+protected:
+    void SetUp() override {
+        dpy = XOpenDisplay(nullptr);
+        ASSERT_NE(dpy, nullptr) << "cannot open the X display";
+        int event, error, major, minor;
+        ASSERT_TRUE(XTestQueryExtension(dpy, &event, &error, &major, &minor)) << "no XTest";
+        XSetErrorHandler(countXError);
+        xErrors = 0;
+    }
+    void TearDown() override {
+        if (!dpy) return;
+        XSync(dpy, False);
+        EXPECT_EQ(xErrors, 0) << "X protocol errors";
+        XCloseDisplay(dpy);
+    }
+
+    std::vector<Window> topLevelWindows() {
+        Window root, parent, *children = nullptr;
+        unsigned int n = 0;
+        std::vector<Window> windows;
+        if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) windows.assign(children, children + n);
+        if (children) XFree(children);
+        return windows;
+    }
+
+    // The sketch's window: a viewable 1024 x 768 top-level window that was
+    // not there before the launch (this build of GLUT sets no _NET_WM_PID).
+    Window findNewWindow(const std::vector<Window>& before) {
+        for (Window w : topLevelWindows()) {
+            if (std::find(before.begin(), before.end(), w) != before.end()) continue;
+            XWindowAttributes attrs;
+            if (XGetWindowAttributes(dpy, w, &attrs) && attrs.map_state == IsViewable && attrs.width == kWidth &&
+                attrs.height == kHeight)
+                return w;
+        }
+        return 0;
+    }
+
+    // Starts the sketch and waits until its window shows frames.
+    void launch(std::unique_ptr<Sketch>& sketch) {
+        const std::vector<Window> before = topLevelWindows();
+        sketch.reset(new Sketch);
+        ASSERT_GT(sketch->pid, 0);
+        ASSERT_TRUE(sketch->waitFor(
+            [&] {
+                win = findNewWindow(before);
+                return win != 0 && sketch->nLines >= 200;
+            },
+            20))
+            << "no window or no output; lines so far " << sketch->nLines;
+        Window child;
+        XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &originX, &originY, &child);
+    }
+
+    // Puts the pointer at (x, y) in the window; the motion before makes sure
+    // the last one is a real move.
+    void pointTo(int x, int y) {
+        const int screen = DefaultScreen(dpy);
+        XTestFakeMotionEvent(dpy, screen, originX + x + 9, originY + y + 7, 0);
+        XSync(dpy, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XTestFakeMotionEvent(dpy, screen, originX + x, originY + y, 0);
+        XSync(dpy, False);
+    }
+
+    void pressEscape() {
+        const KeyCode escape = XKeysymToKeycode(dpy, XK_Escape);
+        XTestFakeKeyEvent(dpy, escape, True, 0);
+        XTestFakeKeyEvent(dpy, escape, False, 0);
+        XSync(dpy, False);
+    }
+
+    static void expectExitedWithZero(Sketch& sketch) {
+        ASSERT_TRUE(sketch.waitExit(10)) << "still running after Escape";
+        ASSERT_TRUE(WIFEXITED(sketch.status)) << "ended by signal " << WTERMSIG(sketch.status);
+        EXPECT_EQ(WEXITSTATUS(sketch.status), 0);
+    }
+
+    Display* dpy = nullptr;
+    Window win = 0;
+    int originX = 0, originY = 0;  // the window's top-left corner on the screen
+};
+
+// Nose and whiskers swing with the clock, which the test cannot see: look for
+// one whisker angle at which every black pixel in front of the head disc lies
+// on the nose or a whisker, and every whisker is drawn.
+bool whiskersMatch(const Screenshot& shot, double cx, double cy, double& foundAngle) {
+    const double ends[4][2] = {{22, 15}, {22, -15}, {11, 15}, {11, -15}};  // in the whisker frame
+    std::vector<std::pair<double, double>> black;  // pixel centres, x >= cx + 10
+    for (int row = static_cast<int>(cy) - 24; row <= static_cast<int>(cy) + 24; row++)
+        for (int col = static_cast<int>(cx) + 10; col <= static_cast<int>(cx) + 30; col++)
+            if (shot.pixel(col, row) == kBlack) black.push_back({col + 0.5, row + 0.5});
+    if (black.empty()) return false;
+
+    auto distToSegment = [](double px, double py, double ax, double ay, double bx, double by) {
+        const double dx = bx - ax, dy = by - ay;
+        double t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy);
+        t = std::fmax(0, std::fmin(1, t));
+        return std::hypot(px - ax - t * dx, py - ay - t * dy);
+    };
+    for (double phi = -0.2; phi <= 0.2; phi += 0.0025) {
+        const double c = std::cos(phi), s = std::sin(phi);
+        auto place = [&](double x, double y) { return std::make_pair(cx + x * c - y * s, cy + x * s + y * c); };
+        const auto nose = place(15, 0);
+        bool bOk = shot.at(nose.first, nose.second) == kBlack;
+        for (const auto& p : black) {
+            if (!bOk) break;
+            bool bExplained = std::hypot(p.first - nose.first, p.second - nose.second) <= 2.8;
+            for (const auto& e : ends) {
+                const auto end = place(e[0], e[1]);
+                bExplained |= distToSegment(p.first, p.second, nose.first, nose.second, end.first, end.second) <= 1.0;
+            }
+            bOk = bExplained;
+        }
+        for (const auto& e : ends) {
+            const auto end = place(e[0], e[1]);
+            for (double t = 0.3; t <= 0.91 && bOk; t += 0.1) {
+                const double x = nose.first + t * (end.first - nose.first);
+                const double y = nose.second + t * (end.second - nose.second);
+                if (x < cx + 10) continue;  // behind the searched area
+                bool bNear = false;
+                for (const auto& p : black) bNear |= std::hypot(p.first - x, p.second - y) <= 1.0;
+                bOk = bNear;
+            }
+        }
+        if (bOk) {
+            foundAngle = phi;
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(SketchE2ETest, SettledFigureStreamsTenLinesPerUpdateAndEscapeEnds) {
+    std::unique_ptr<Sketch> started;
+    launch(started);
+    if (HasFatalFailure()) return;
+    Sketch& sketch = *started;
+
+    // The window's centre: the z = 1 perspective of the figure's frames is
+    // negligible there (under 0.1 px within the head).
+    const int px = 512, py = 384;
+    pointTo(px, py);
+    // The slowest part (the tail, 4 % per update) stops moving, to the last
+    // bit of a float, within some 500 updates of a move across the window.
+    const long linesAtMove = sketch.nLines;
+    ASSERT_TRUE(sketch.waitFor([&] { return sketch.nLines >= linesAtMove + 10 * 1500; }, 60))
+        << "too few updates: " << (sketch.nLines - linesAtMove) / 10;
+
+    const Screenshot shot(dpy, win, originX, originY);
+    ASSERT_TRUE(shot.valid());
+    const double cx = px - 30, cy = py;  // head disc centre
+
+    {
+        SCOPED_TRACE("head disc: (100, 100, 100), radius 15, centred 30 px left of the pointer");
+        int minCol = kWidth, maxCol = -1, minRow = kHeight, maxRow = -1, stray = 0;
+        for (int row = 0; row < kHeight; row++)
+            for (int col = 0; col < kWidth; col++) {
+                if (!(shot.pixel(col, row) == kHeadGrey)) continue;
+                minCol = std::min(minCol, col), maxCol = std::max(maxCol, col);
+                minRow = std::min(minRow, row), maxRow = std::max(maxRow, row);
+                stray += std::hypot(col + 0.5 - cx, row + 0.5 - cy) > 15.5;
+            }
+        EXPECT_EQ(stray, 0);
+        // Pixel centres within 14.5 of the centre: columns cx-15 .. cx+14.
+        EXPECT_NEAR(minCol, cx - 15, 1);
+        EXPECT_NEAR(maxCol, cx + 14, 1);
+        EXPECT_NEAR(minRow, cy - 15, 1);
+        EXPECT_NEAR(maxRow, cy + 14, 1);
+    }
+
+    struct Sample {
+        const char* what;
+        double dx, dy;  // from the pointer, drawing units
+        Rgb colour;
+    };
+    const Sample samples[] = {
+        {"head disc centre", -30, 0, kHeadGrey},
+        {"head disc, back", -40, -3, kHeadGrey},
+        // Eyes at (-23, +-6) radius 3, pupils at (-22, +-6) radius 1.
+        {"eye", -24.5, 6, kWhite},
+        {"eye", -24.5, -6, kWhite},
+        {"eye", -23, 4.5, kWhite},
+        {"eye", -23, -7.5, kWhite},
+        {"eye, in front of the pupil", -20.5, 6, kWhite},
+        {"pupil", -22.5, 5.5, kBlack},
+        {"pupil", -21.5, 6.5, kBlack},
+        {"pupil", -22.5, -6.5, kBlack},
+        {"pupil", -21.5, -5.5, kBlack},
+        // Ears at (-37, +-11.25) radius 8, outside the head disc.
+        {"ear", -41, 15.25, kPink},
+        {"ear", -41, -15.25, kPink},
+        {"ear", -37, 16.25, kPink},
+        {"ear", -37, -16.25, kPink},
+        // The body's rear disc covers these for every radius 20..40.
+        {"body", -55, 0, kBodyGrey},
+        {"body", -50, 15.5, kBodyGrey},
+        {"body", -50, -15.5, kBodyGrey},
+    };
+    for (const Sample& s : samples)
+        EXPECT_EQ(shot.at(px + s.dx, py + s.dy), s.colour) << s.what << " at (" << s.dx << ", " << s.dy << ")";
+
+    double whiskerAngle = 0;
+    EXPECT_TRUE(whiskersMatch(shot, cx, cy, whiskerAngle)) << "nose and whiskers not where the head puts them";
+
+    {
+        SCOPED_TRACE("white tail behind the body");
+        // The body ends at most 110 px behind the pointer, the tail's line at
+        // least 150; near the body the line is bent by at most some 10 px.
+        for (int dx = -148; dx <= -114; dx++) {
+            int whites = 0, nearAxis = 0;
+            for (int row = py - 55; row <= py + 55; row++) {
+                const bool bWhite = shot.pixel(px + dx, row) == kWhite;
+                whites += bWhite;
+                nearAxis += bWhite && std::abs(row - py) <= 12;
+            }
+            EXPECT_GT(whites, 0) << "column " << dx;
+            if (dx == -114) {
+                EXPECT_GT(nearAxis, 0);
+            }
+        }
+    }
+    {
+        SCOPED_TRACE("the tail lies under the body");
+        // The tail's root sits inside the body, so its pink never shows, and
+        // any white of its line is left of the body in its row. Pink and
+        // white elsewhere belong to the ears and the eyes.
+        auto near = [&](int col, int row, double x, double y, double r) {
+            return std::hypot(col + 0.5 - (px + x), row + 0.5 - (py + y)) <= r;
+        };
+        int strayPink = 0, whiteOverBody = 0;
+        for (int row = py - 60; row <= py + 60; row++) {
+            int bodyLeft = kWidth;
+            for (int col = px - 200; col < px; col++)
+                if (shot.pixel(col, row) == kBodyGrey) bodyLeft = std::min(bodyLeft, col);
+            for (int col = px - 200; col < px; col++) {
+                const Rgb c = shot.pixel(col, row);
+                if (c == kPink && !near(col, row, -37, 11.25, 8.8) && !near(col, row, -37, -11.25, 8.8)) strayPink++;
+                if (c == kWhite && !near(col, row, -23, 6, 3.8) && !near(col, row, -23, -6, 3.8) && col > bodyLeft)
+                    whiteOverBody++;
+            }
+        }
+        EXPECT_EQ(strayPink, 0);
+        EXPECT_EQ(whiteOverBody, 0);
+    }
+    {
+        SCOPED_TRACE("background in front of the pointer");
+        int other = 0;
+        for (int row = py - 60; row <= py + 60; row++)
+            for (int col = px + 2; col <= px + 80; col++) other += !(shot.pixel(col, row) == kBackground);
+        EXPECT_EQ(other, 0);
+    }
+
+    pressEscape();
+    expectExitedWithZero(sketch);
+
+    // Read at exit, after the final flush: whole updates only.
+    ASSERT_FALSE(sketch.output.empty());
+    ASSERT_EQ(sketch.output.back(), '\n');
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < sketch.output.size();) {
+        const size_t end = sketch.output.find('\n', start);
+        lines.push_back(sketch.output.substr(start, end - start));
+        start = end + 1;
+    }
+    EXPECT_EQ(lines.size() % 10, 0u) << lines.size() << " lines";
+    EXPECT_GE(lines.size(), 10u * 1500);
+    const std::regex format("Y: -?[0-9]+\\.[0-9]{6} ");
+    int badFormat = 0, badBlocks = 0;
+    for (const std::string& l : lines) badFormat += !std::regex_match(l, format);
+    EXPECT_EQ(badFormat, 0);
+    // Each block of ten is one update: -k x^3 for x = 0, 10, ..., 90 with one
+    // k, and the root's zero carries the sign of k.
+    for (size_t b = 0; b + 10 <= lines.size() && badFormat == 0; b += 10) {
+        const double last = std::atof(lines[b + 9].c_str() + 3);
+        bool bOk = std::fabs(last) <= 48.3434;
+        for (int i = 1; i < 9; i++)
+            bOk &= std::fabs(std::atof(lines[b + i].c_str() + 3) - last * std::pow(i / 9.0, 3)) <= 1e-5;
+        const bool bRootNegative = lines[b].compare(0, 4, "Y: -") == 0;
+        const bool bLastNegative = lines[b + 9].compare(0, 4, "Y: -") == 0;
+        bOk &= bRootNegative != bLastNegative && std::atof(lines[b].c_str() + 3) == 0;
+        if (!bOk && badBlocks++ < 3) ADD_FAILURE() << "update at line " << b << ": " << lines[b] << " .. " << lines[b + 9];
+    }
+    EXPECT_EQ(badBlocks, 0);
+}
+
+TEST_F(SketchE2ETest, KeepsRunningWhenItsOutputReaderGoesAway) {
+    std::unique_ptr<Sketch> started;
+    launch(started);
+    if (HasFatalFailure()) return;
+    Sketch& sketch = *started;
+
+    sketch.closeOutput();
+    // Some hundreds of updates write into the closed pipe.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(sketch.running()) << "ended after its reader went away";
+
+    // Still animating: the whiskers, the pulse and the tail move every frame.
+    pointTo(512, 384);
+    const Screenshot first(dpy, win, originX, originY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const Screenshot second(dpy, win, originX, originY);
+    ASSERT_TRUE(first.valid() && second.valid());
+    EXPECT_FALSE(first == second);
+
+    pressEscape();
+    expectExitedWithZero(sketch);
+}
+
+}  // namespace
