@@ -280,7 +280,7 @@ protected:
 // Nose and whiskers swing with the clock, which the test cannot see: look for
 // one whisker angle at which every black pixel in front of the head disc lies
 // on the nose or a whisker, and every whisker is drawn.
-bool whiskersMatch(const Screenshot& shot, double cx, double cy, double& foundAngle) {
+bool whiskersMatch(const Screenshot& shot, double cx, double cy) {
     const double ends[4][2] = {{22, 15}, {22, -15}, {11, 15}, {11, -15}};  // in the whisker frame
     std::vector<std::pair<double, double>> black;  // pixel centres, x >= cx + 10
     for (int row = static_cast<int>(cy) - 24; row <= static_cast<int>(cy) + 24; row++)
@@ -319,10 +319,7 @@ bool whiskersMatch(const Screenshot& shot, double cx, double cy, double& foundAn
                 bOk = bNear;
             }
         }
-        if (bOk) {
-            foundAngle = phi;
-            return true;
-        }
+        if (bOk) return true;
     }
     return false;
 }
@@ -396,8 +393,7 @@ TEST_F(SketchE2ETest, SettledFigureStreamsTenLinesPerUpdateAndEscapeEnds) {
     for (const Sample& s : samples)
         EXPECT_EQ(shot.at(px + s.dx, py + s.dy), s.colour) << s.what << " at (" << s.dx << ", " << s.dy << ")";
 
-    double whiskerAngle = 0;
-    EXPECT_TRUE(whiskersMatch(shot, cx, cy, whiskerAngle)) << "nose and whiskers not where the head puts them";
+    EXPECT_TRUE(whiskersMatch(shot, cx, cy)) << "nose and whiskers not where the head puts them";
 
     {
         SCOPED_TRACE("white tail behind the body");
