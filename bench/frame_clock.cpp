@@ -25,15 +25,18 @@ const int64_t kStartMillis = 1700000000000;  // an arbitrary wall-clock start, m
 const int64_t kMillisPerFrame = 20;
 
 // --- State ---
-int64_t swaps = 0;  // buffer swaps so far
-int64_t freezeAt = [] {
-    const char* s = getenv("MOUSESKETCH_FREEZE_FRAME");
-    return s && *s ? static_cast<int64_t>(strtoll(s, nullptr, 10)) : int64_t{306};
-}();  // swaps after which the clock stands still
+int64_t swaps = 0;      // buffer swaps so far
+int64_t freezeAt = -1;  // swaps after which the clock stands still; -1 until first read
 
 }  // namespace
 
 extern "C" int __wrap_gettimeofday(struct timeval* tv, void*) {
+    // Read here, not by a static initialiser: the clock module reads the clock
+    // during static initialisation, possibly before this file's initialisers.
+    if (freezeAt < 0) {
+        const char* s = getenv("MOUSESKETCH_FREEZE_FRAME");
+        freezeAt = s && *s ? static_cast<int64_t>(strtoll(s, nullptr, 10)) : int64_t{306};
+    }
     const int64_t frames = swaps < freezeAt ? swaps : freezeAt;
     const int64_t ms = kStartMillis + kMillisPerFrame * frames;
     tv->tv_sec = static_cast<time_t>(ms / 1000);
