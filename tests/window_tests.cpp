@@ -334,6 +334,40 @@ TEST_F(Window, ViewportIsTheWindowSizeWithAtLeastOneRow) {
     }
 }
 
+TEST_F(Window, DisplayPassSetsUpTheScreenOnlyWhenEnabled) {
+    const auto modelViewZ = [] {
+        glMatrixMode(GL_MODELVIEW);
+        GLfloat m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        return m[14];
+    };
+    window.disableSetupScreen();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ofAppGlutWindow::display();
+    EXPECT_EQ(modelViewZ(), 0.0f);  // left as the application had it
+    window.enableSetupScreen();
+    ofAppGlutWindow::display();
+    EXPECT_LT(modelViewZ(), -600.0f);  // the camera of the pixel frame, 665 units away
+}
+
+TEST_F(Window, CursorAndTitleGoToTheWindow) {
+    window.hideCursor();
+    EXPECT_EQ(glutGet(GLUT_WINDOW_CURSOR), GLUT_CURSOR_NONE);
+    window.showCursor();
+    EXPECT_EQ(glutGet(GLUT_WINDOW_CURSOR), GLUT_CURSOR_LEFT_ARROW);
+
+    window.setWindowTitle("mouse sketch");
+    glutMainLoopEvent();  // GLUT sets the title from its loop
+    Display* dpy = glXGetCurrentDisplay();
+    XSync(dpy, False);
+    char* name = nullptr;
+    ASSERT_NE(XFetchName(dpy, static_cast<::Window>(glXGetCurrentDrawable()), &name), 0);
+    EXPECT_STREQ(name, "mouse sketch");
+    XFree(name);
+    window.setWindowTitle("");
+}
+
 // --- Vertical sync ---
 
 // Xvfb lists no swap-control extension, and calling one that is not listed
