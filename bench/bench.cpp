@@ -32,7 +32,7 @@ const long kExpectedNewPerFrame = 11;  // the tail: ten vertex arrays and one te
 const int kLinesPerUpdate = 10;
 const double kStartTimeout = 30;       // seconds for a window to appear
 const double kExitTimeout = 10;        // seconds for a program to end after Escape
-const long kMinFigurePixels = 2000;   // the resting figure covers about 4500 pixels
+const long kMinFigurePixels = 2000;    // the resting figure covers about 4500 pixels
 
 // --- Options ---
 struct Options {
