@@ -14,3 +14,26 @@ mousesketch_add_test(output_fault_tests SOURCES output_fault_tests.cpp)
 target_link_libraries(output_fault_tests PRIVATE sketch_harness)
 target_compile_definitions(output_fault_tests PRIVATE MOUSESKETCH_BINARY="$<TARGET_FILE:mousesketch>")
 add_dependencies(output_fault_tests mousesketch)
+
+# The soak: the real binary under a seeded random stream of X input. Shorter
+# on the sanitizer build, whose frames cost several times more.
+# Memory is held to 3 MB of growth from warm-up to the end (8 MB under the
+# sanitizers, whose allocator recycles its quarantine in bursts).
+if(MOUSESKETCH_SANITIZE)
+  set(soak_default_seconds 30)
+  set(soak_rss_growth_mb 8)
+else()
+  set(soak_default_seconds 60)
+  set(soak_rss_growth_mb 3)
+endif()
+set(MOUSESKETCH_SOAK_SECONDS ${soak_default_seconds} CACHE STRING "Length of the soak's input stream, seconds")
+set(MOUSESKETCH_SOAK_SEED 20260101 CACHE STRING "Seed of the soak's input stream")
+add_executable(soak soak/soak.cpp)
+target_link_libraries(soak PRIVATE sketch_harness Threads::Threads)
+mousesketch_target_options(soak)
+add_dependencies(soak mousesketch)
+add_test(NAME soak
+         COMMAND soak --binary $<TARGET_FILE:mousesketch> --seconds ${MOUSESKETCH_SOAK_SECONDS}
+                 --seed ${MOUSESKETCH_SOAK_SEED} --max-events 200000 --rss-growth-mb ${soak_rss_growth_mb})
+math(EXPR soak_timeout "${MOUSESKETCH_SOAK_SECONDS} + 240")
+set_tests_properties(soak PROPERTIES TIMEOUT ${soak_timeout})
