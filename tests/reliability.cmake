@@ -37,3 +37,6 @@ add_test(NAME soak
                  --seed ${MOUSESKETCH_SOAK_SEED} --max-events 200000 --rss-growth-mb ${soak_rss_growth_mb})
 math(EXPR soak_timeout "${MOUSESKETCH_SOAK_SECONDS} + 240")
 set_tests_properties(soak PROPERTIES TIMEOUT ${soak_timeout})
+
+mousesketch_add_test(long_run_tests SOURCES long_run_tests.cpp)
+mousesketch_add_test(pacing_tests GL SOURCES pacing_tests.cpp)

@@ -16,6 +16,7 @@
 
 #include <unistd.h>  // usleep
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -301,7 +302,11 @@ void ofAppGlutWindow::idle_cb() {
     // Pacing starts after the first frame; the padded period runs from the end
     // of one pacing step to the start of the next.
     if (nFrameCount != 0 && bFrameRateSet) {
-        diffMillis = ofGetElapsedTimeMillis() - prevMillis;
+        // In the clock's own wrap-around arithmetic: a plain int difference
+        // overflows once the elapsed millis wrap (24.8 days) or the clock is set
+        // back by more than that.
+        diffMillis = static_cast<int32_t>(static_cast<uint32_t>(ofGetElapsedTimeMillis()) -
+                                          static_cast<uint32_t>(prevMillis));
         if (diffMillis <= millisForFrame) {
             // A wall clock set back makes diffMillis negative: wait one period at most.
             int waitMillis = diffMillis < 0 ? millisForFrame : millisForFrame - diffMillis;
