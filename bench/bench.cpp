@@ -36,7 +36,7 @@ const long kMinFigurePixels = 2000;    // the resting figure covers about 4500 p
 
 // --- Options ---
 struct Options {
-    int rounds = 5;
+    int rounds = 7;
     double warmup = 1.0;         // seconds of pointer motion before measuring
     double seconds = 5.0;        // seconds measured per run
     long allocWarmup = 200;      // frames before allocations are counted
