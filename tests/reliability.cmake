@@ -15,10 +15,10 @@ target_link_libraries(output_fault_tests PRIVATE sketch_harness)
 target_compile_definitions(output_fault_tests PRIVATE MOUSESKETCH_BINARY="$<TARGET_FILE:mousesketch>")
 add_dependencies(output_fault_tests mousesketch)
 
-# The soak: the real binary under a seeded random stream of X input. Shorter
-# on the sanitizer build, whose frames cost several times more.
-# Memory is held to 3 MB of growth from warm-up to the end (8 MB under the
-# sanitizers, whose allocator recycles its quarantine in bursts).
+# The soak: the real binary under a seeded random stream of X input, 60 s
+# (30 s on the sanitizer build, which runs it after the plain one). Resident
+# memory may grow 3 MB from warm-up to the end; 8 MB under the sanitizers,
+# whose allocator recycles its quarantine in bursts.
 if(MOUSESKETCH_SANITIZE)
   set(soak_default_seconds 30)
   set(soak_rss_growth_mb 8)
