@@ -12,6 +12,7 @@
 #include <unistd.h>  // alarm
 
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -60,11 +61,15 @@ struct Listener {
     }
 };
 
+// The child's listeners: a deque keeps their addresses stable as it grows, and
+// frees them at exit (after the exit callback, which may still call them).
+std::deque<Listener> listeners;
+
 // Subscribes a listener to event for the rest of the child's life.
 Listener& listen(ofEvent<ofEventArgs>& event, const std::string& name) {
-    auto* l = new Listener{name, nullptr};
-    event += Poco::delegate(l, &Listener::onVoid);
-    return *l;
+    Listener& l = listeners.emplace_back(Listener{name, nullptr});
+    event += Poco::delegate(&l, &Listener::onVoid);
+    return l;
 }
 
 // Lifecycle calls of the application, as "A:...".
