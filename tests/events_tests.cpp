@@ -3,35 +3,22 @@
 // broadcast at process exit, the order of listeners and the shared broadcast
 // records. Each test runs the real loop in a child process (see GlTest.h).
 #include "GlTest.h"
+#include "SwapHook.h"
 #include "ofMain.h"
 
 #include <GL/freeglut.h>
 #include <Poco/Delegate.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>  // alarm
 
 #include <cstdio>
 #include <deque>
 #include <functional>
 #include <string>
 
-// The display pass swaps through here (linked with -Wl,--wrap=glutSwapBuffers),
-// so a test can read the finished frame from the back buffer just before the swap.
-extern "C" void __real_glutSwapBuffers();
-static std::function<void()> beforeSwap;  // empty: swap only
-extern "C" void __wrap_glutSwapBuffers() {
-    if (beforeSwap) beforeSwap();
-    __real_glutSwapBuffers();
-}
-
 namespace {
 
 using testing::ExitedWithCode;
-
-// A child whose trace never comes (a broadcast or a call went missing) is
-// ended by SIGALRM, so the test fails instead of hanging.
-void armWatchdog() { alarm(10); }
 
 std::string trace;  // space-separated tokens, in call order
 

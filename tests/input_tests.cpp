@@ -4,13 +4,13 @@
 // write into one trace, so the trace shows what each callback delivered, to
 // whom and in which order.
 #include "GlTest.h"
+#include "SwapHook.h"
 #include "ofMain.h"
 
 #include <GL/freeglut.h>
 #include <Poco/Delegate.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>  // alarm
 
 #include <cstdarg>
 #include <cstdio>
@@ -18,22 +18,9 @@
 #include <string>
 #include <vector>
 
-// The display pass swaps through here (linked with -Wl,--wrap=glutSwapBuffers),
-// so a test can read the finished frame from the back buffer just before the swap.
-extern "C" void __real_glutSwapBuffers();
-static std::function<void()> beforeSwap;  // empty: swap only
-extern "C" void __wrap_glutSwapBuffers() {
-    if (beforeSwap) beforeSwap();
-    __real_glutSwapBuffers();
-}
-
 namespace {
 
 using testing::ExitedWithCode;
-
-// A child whose trace never comes (a broadcast or a call went missing) is
-// ended by SIGALRM, so the test fails instead of hanging.
-void armWatchdog() { alarm(10); }
 
 std::string trace;       // space-separated tokens, in call order
 bool recording = false;  // only the test's own steps are traced, not the loop's

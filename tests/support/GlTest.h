@@ -14,6 +14,8 @@
 
 #include <GL/freeglut.h>
 
+#include <unistd.h>  // alarm
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +27,12 @@ class FreshWindow : public ofAppGlutWindow {
 public:
     FreshWindow() { setWindowShape(1024, 768); }
 };
+
+// A child whose trace never comes (a broadcast or a call went missing) is
+// ended by SIGALRM, so the test fails instead of hanging.
+inline void armWatchdog() {
+    alarm(10);
+}
 
 // Print `trace` between markers and end the child with status 0; pair with
 // traceRegex(expected) in EXPECT_EXIT.
