@@ -33,7 +33,7 @@ test: build $(ASAN_BUILD)/CMakeCache.txt
 	scripts/test.sh $(BUILD) $(ASAN_BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
 
 # `make bench`: the sketch against its bare GLUT lower bound on a private Xvfb,
 # in a Release build of its own; BENCH_ARGS passes options to the benchmark
