@@ -3,13 +3,11 @@
 mousesketch_add_test(figure_tests SOURCES figure_tests.cpp)
 mousesketch_add_test(figure_draw_tests GL SOURCES figure_draw_tests.cpp)
 
-# The real binary end to end. It moves the display's pointer, types on its
-# keyboard and reads its screen, so it runs alone: no other test's window may
-# cover the sketch's or take its key.
-find_package(X11 REQUIRED)  # X11::X11, X11::Xtst
+# The real binary end to end, on an X server of each test's own: no other
+# test's window covers the sketch's or takes its input.
 add_executable(sketch_e2e_tests sketch_e2e_tests.cpp)
-target_link_libraries(sketch_e2e_tests PRIVATE GTest::gtest_main X11::X11 X11::Xtst)
-target_compile_definitions(sketch_e2e_tests PRIVATE MOUSESKETCH_PATH="$<TARGET_FILE:mousesketch>")
+target_link_libraries(sketch_e2e_tests PRIVATE GTest::gtest_main sketch_harness)
+target_compile_definitions(sketch_e2e_tests PRIVATE MOUSESKETCH_BINARY="$<TARGET_FILE:mousesketch>")
 add_dependencies(sketch_e2e_tests mousesketch)
 mousesketch_target_options(sketch_e2e_tests)
-gtest_discover_tests(sketch_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+gtest_discover_tests(sketch_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

@@ -1,18 +1,14 @@
-// The real sketch binary, end to end, on the test's X display: the pointer is
-// moved with XTest, the window's pixels are read back with XGetImage, the
-// tail's lines are read from a pipe on standard output, and Escape is typed
-// with XTest. Under Xvfb there is no window manager, so keyboard focus follows
-// the pointer.
-#include <gtest/gtest.h>
+// The real sketch binary, end to end, on an X server of each test's own: the
+// pointer is moved with XTest, the window's pixels are read back with
+// XGetImage, the tail's lines are read from a pipe on standard output, and
+// Escape is typed with XTest. Under Xvfb there is no window manager, so
+// keyboard focus follows the pointer.
+#include <gtest/gtest.h>  // before Xlib, whose None and Bool macros break it
 
-// Xlib after GoogleTest: its macros (None, Bool, Status) would break gtest's headers.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "SketchHarness.h"
+
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <signal.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +18,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -31,6 +26,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using harness::kBackground;
+using harness::Rgb;
+using harness::Screenshot;
 
 const int kWidth = 1024;
 const int kHeight = 768;
@@ -39,50 +37,24 @@ const int kHeight = 768;
 // side drains while it waits (a full pipe would stall the frame loop).
 class Sketch {
 public:
-    Sketch() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            // The default disposition, whatever this process inherited: the
-            // sketch itself has to survive a reader that goes away.
-            signal(SIGPIPE, SIG_DFL);
-            setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-            execl(MOUSESKETCH_PATH, MOUSESKETCH_PATH, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        readFd = fds[0];
-        fcntl(readFd, F_SETFL, O_NONBLOCK);
+    explicit Sketch(const std::string& displayName) {
+        bStarted = harness::startSketch(MOUSESKETCH_BINARY, displayName, harness::Output::Pipe, process, error);
     }
-
-    ~Sketch() {
-        if (readFd >= 0) close(readFd);
-        if (pid > 0 && !bExited) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
+    ~Sketch() { harness::discard(process); }
+    Sketch(const Sketch&) = delete;
+    Sketch& operator=(const Sketch&) = delete;
 
     // Reads what is available; false once the write end is closed.
     bool pump() {
-        if (readFd < 0) return false;
-        char buf[65536];
-        for (;;) {
-            const ssize_t n = read(readFd, buf, sizeof buf);
-            if (n > 0) {
-                output.append(buf, static_cast<size_t>(n));
-                for (ssize_t i = 0; i < n; i++) nLines += buf[i] == '\n';
-            } else {
-                return n < 0;  // EAGAIN: more may come; 0: end of file
-            }
-        }
+        const size_t before = output.size();
+        const bool bOpen = harness::readOutput(process, output);
+        nLines += std::count(output.begin() + static_cast<std::ptrdiff_t>(before), output.end(), '\n');
+        return bOpen;
     }
 
     void closeOutput() {
-        close(readFd);
-        readFd = -1;
+        close(process.stdoutFd);
+        process.stdoutFd = -1;
     }
 
     // Keeps draining the pipe until `done` holds or `seconds` pass.
@@ -97,12 +69,7 @@ public:
         return done();
     }
 
-    bool running() {
-        if (bExited) return false;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) bExited = true;
-        return r == 0;
-    }
+    bool running() { return harness::isRunning(process, status); }
 
     // Waits for the exit and drains the rest of the output; false on timeout.
     bool waitExit(double seconds) {
@@ -112,169 +79,70 @@ public:
         return true;
     }
 
-    pid_t pid = -1;
-    int status = 0;  // waitpid status once exited
-    bool bExited = false;
+    std::string stderrText() const { return harness::readStderr(process); }
+
+    bool bStarted = false;
+    std::string error;  // why it did not start
+    int status = 0;     // waitpid status once exited
     std::string output;
     long nLines = 0;  // complete lines read so far
 
 private:
-    int readFd = -1;
+    harness::Sketch process;
 };
 
-struct Rgb {
-    int red, green, blue;
-    bool operator==(const Rgb& o) const { return red == o.red && green == o.green && blue == o.blue; }
-};
-std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-    return os << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
-}
-const Rgb kBackground{200, 200, 200};
 const Rgb kHeadGrey{100, 100, 100};
 const Rgb kBodyGrey{75, 75, 75};
 const Rgb kPink{255, 175, 175};
 const Rgb kWhite{255, 255, 255};
 const Rgb kBlack{0, 0, 0};
 
-// The window's pixels, addressed in drawing units: the pixel at (x, y) is the
-// one containing that point (origin top-left, y down). Only the part of the
-// window that lies on the screen can be read (with no window manager GLUT's
-// window sits at (-1, -1)); pixels outside it read as (-1, -1, -1).
-class Screenshot {
-public:
-    Screenshot(Display* dpy, Window win, int originX, int originY) {
-        x0 = std::max(0, -originX);
-        y0 = std::max(0, -originY);
-        const int x1 = std::min(kWidth, DisplayWidth(dpy, DefaultScreen(dpy)) - originX);
-        const int y1 = std::min(kHeight, DisplayHeight(dpy, DefaultScreen(dpy)) - originY);
-        if (x1 > x0 && y1 > y0)
-            image = XGetImage(dpy, win, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0),
-                              AllPlanes, ZPixmap);
-    }
-    Screenshot(const Screenshot&) = delete;
-    Screenshot& operator=(const Screenshot&) = delete;
-    ~Screenshot() {
-        if (image) XDestroyImage(image);
-    }
-    bool valid() const { return image != nullptr; }
-
-    Rgb at(double x, double y) const { return pixel(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))); }
-    Rgb pixel(int col, int row) const {
-        col -= x0;
-        row -= y0;
-        if (col < 0 || row < 0 || col >= image->width || row >= image->height) return {-1, -1, -1};
-        const unsigned long p = XGetPixel(image, col, row);
-        return {component(p, image->red_mask), component(p, image->green_mask), component(p, image->blue_mask)};
-    }
-    bool operator==(const Screenshot& o) const {
-        for (int row = 0; row < image->height; row++)
-            for (int col = 0; col < image->width; col++)
-                if (XGetPixel(image, col, row) != XGetPixel(o.image, col, row)) return false;
-        return true;
-    }
-
-private:
-    static int component(unsigned long p, unsigned long mask) {
-        int shift = 0;
-        while (mask && !(mask & 1)) {
-            mask >>= 1;
-            shift++;
-        }
-        return static_cast<int>((p >> shift) & mask);
-    }
-    XImage* image = nullptr;
-    int x0 = 0, y0 = 0;  // window coordinates of the image's first pixel
-};
-
-// Xlib's default handler ends the process on an error; a test should fail instead.
-int xErrors = 0;
-int countXError(Display*, XErrorEvent*) {
-    xErrors++;
-    return 0;
-}
-
 class SketchE2ETest : public testing::Test {
 protected:
     void SetUp() override {
-        dpy = XOpenDisplay(nullptr);
-        ASSERT_NE(dpy, nullptr) << "cannot open the X display";
-        int event, error, major, minor;
-        ASSERT_TRUE(XTestQueryExtension(dpy, &event, &error, &major, &minor)) << "no XTest";
-        XSetErrorHandler(countXError);
-        xErrors = 0;
+        server.reset(new harness::XServer(1280, 1024));
+        ASSERT_TRUE(server->ok()) << server->error();
+        dpy = server->display();
+        // Xlib's default handler ends the process on an error; a test should fail instead.
+        harness::installErrorCounter();
     }
     void TearDown() override {
         if (!dpy) return;
         XSync(dpy, False);
-        EXPECT_EQ(xErrors, 0) << "X protocol errors";
-        XCloseDisplay(dpy);
-    }
-
-    std::vector<Window> topLevelWindows() {
-        Window root, parent, *children = nullptr;
-        unsigned int n = 0;
-        std::vector<Window> windows;
-        if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) windows.assign(children, children + n);
-        if (children) XFree(children);
-        return windows;
-    }
-
-    // The sketch's window: a viewable 1024 x 768 top-level window that was
-    // not there before the launch (this build of GLUT sets no _NET_WM_PID).
-    Window findNewWindow(const std::vector<Window>& before) {
-        for (Window w : topLevelWindows()) {
-            if (std::find(before.begin(), before.end(), w) != before.end()) continue;
-            XWindowAttributes attrs;
-            if (XGetWindowAttributes(dpy, w, &attrs) && attrs.map_state == IsViewable && attrs.width == kWidth &&
-                attrs.height == kHeight)
-                return w;
-        }
-        return 0;
+        EXPECT_EQ(harness::xErrorCount(), 0) << "X protocol errors";
+        server.reset();
     }
 
     // Starts the sketch and waits until its window shows frames.
     void launch(std::unique_ptr<Sketch>& sketch) {
-        const std::vector<Window> before = topLevelWindows();
-        sketch.reset(new Sketch);
-        ASSERT_GT(sketch->pid, 0);
+        sketch.reset(new Sketch(server->name()));
+        ASSERT_TRUE(sketch->bStarted) << sketch->error;
         ASSERT_TRUE(sketch->waitFor(
             [&] {
-                win = findNewWindow(before);
+                if (win == 0) win = harness::findWindow(dpy, kWidth, kHeight, 0);
                 return win != 0 && sketch->nLines >= 200;
             },
             20))
-            << "no window or no output; lines so far " << sketch->nLines;
-        Window child;
-        XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &originX, &originY, &child);
+            << "no window or no output; lines so far " << sketch->nLines << "\n" << sketch->stderrText();
     }
 
     // Puts the pointer at (x, y) in the window; the motion before makes sure
     // the last one is a real move.
     void pointTo(int x, int y) {
-        const int screen = DefaultScreen(dpy);
-        XTestFakeMotionEvent(dpy, screen, originX + x + 9, originY + y + 7, 0);
-        XSync(dpy, False);
+        harness::movePointer(dpy, win, x + 9, y + 7);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        XTestFakeMotionEvent(dpy, screen, originX + x, originY + y, 0);
-        XSync(dpy, False);
-    }
-
-    void pressEscape() {
-        const KeyCode escape = XKeysymToKeycode(dpy, XK_Escape);
-        XTestFakeKeyEvent(dpy, escape, True, 0);
-        XTestFakeKeyEvent(dpy, escape, False, 0);
-        XSync(dpy, False);
+        harness::movePointer(dpy, win, x, y);
     }
 
     static void expectExitedWithZero(Sketch& sketch) {
         ASSERT_TRUE(sketch.waitExit(10)) << "still running after Escape";
         ASSERT_TRUE(WIFEXITED(sketch.status)) << "ended by signal " << WTERMSIG(sketch.status);
-        EXPECT_EQ(WEXITSTATUS(sketch.status), 0);
+        EXPECT_EQ(WEXITSTATUS(sketch.status), 0) << sketch.stderrText();
     }
 
-    Display* dpy = nullptr;
+    std::unique_ptr<harness::XServer> server;
+    Display* dpy = nullptr;  // the harness's connection to the server
     Window win = 0;
-    int originX = 0, originY = 0;  // the window's top-left corner on the screen
 };
 
 // Nose and whiskers swing with the clock, which the test cannot see: look for
@@ -340,7 +208,7 @@ TEST_F(SketchE2ETest, SettledFigureStreamsTenLinesPerUpdateAndEscapeEnds) {
     ASSERT_TRUE(sketch.waitFor([&] { return sketch.nLines >= linesAtMove + 10 * 1500; }, 60))
         << "too few updates: " << (sketch.nLines - linesAtMove) / 10;
 
-    const Screenshot shot(dpy, win, originX, originY);
+    const Screenshot shot(dpy, win);
     ASSERT_TRUE(shot.valid());
     const double cx = px - 30, cy = py;  // head disc centre
 
@@ -443,7 +311,7 @@ TEST_F(SketchE2ETest, SettledFigureStreamsTenLinesPerUpdateAndEscapeEnds) {
         EXPECT_EQ(other, 0);
     }
 
-    pressEscape();
+    ASSERT_TRUE(harness::tapKey(dpy, XK_Escape));
     expectExitedWithZero(sketch);
 
     // Read at exit, after the final flush: whole updates only.
@@ -489,13 +357,13 @@ TEST_F(SketchE2ETest, KeepsRunningWhenItsOutputReaderGoesAway) {
 
     // Still animating: the whiskers, the pulse and the tail move every frame.
     pointTo(512, 384);
-    const Screenshot first(dpy, win, originX, originY);
+    const Screenshot first(dpy, win);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const Screenshot second(dpy, win, originX, originY);
+    const Screenshot second(dpy, win);
     ASSERT_TRUE(first.valid() && second.valid());
     EXPECT_FALSE(first == second);
 
-    pressEscape();
+    ASSERT_TRUE(harness::tapKey(dpy, XK_Escape));
     expectExitedWithZero(sketch);
 }
 

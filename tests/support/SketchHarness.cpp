@@ -8,11 +8,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,8 +29,9 @@ extern char** environ;
 namespace harness {
 
 // --- Constants ---
-static const int kServerStartMs = 30000;        // Xvfb answers within this
-static const uint32_t kBackgroundRgb = 0xC8C8C8;  // (200, 200, 200), the default background
+// kBackground as a TrueColor pixel, red highest.
+static const uint32_t kBackgroundRgb =
+    static_cast<uint32_t>(kBackground.red << 16 | kBackground.green << 8 | kBackground.blue);
 
 // --- State ---
 static int xErrors = 0;  // X errors seen on the harness's connections
@@ -47,6 +51,13 @@ static int countXError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// In a forked child before exec: die with the thread that forked it, and at
+// once if that is already gone.
+static void dieWithParent(pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+}
+
 // Reaps pid within timeoutMs; SIGKILL and a final wait when it does not end.
 static bool reap(pid_t pid, int timeoutMs, int& status) {
     const int64_t deadline = nowMs() + timeoutMs;
@@ -62,7 +73,7 @@ static bool reap(pid_t pid, int timeoutMs, int& status) {
 }
 
 // --- Private X server ---
-XServer::XServer(int width, int height) : screenW(width), screenH(height) {
+XServer::XServer(int width, int height, int startTimeoutMs) : screenW(width), screenH(height) {
     int fds[2];
     if (pipe(fds) != 0) {
         why = std::string("pipe: ") + strerror(errno);
@@ -72,9 +83,11 @@ XServer::XServer(int width, int height) : screenW(width), screenH(height) {
     // Everything the child needs is formed before fork.
     const std::string fdArg = std::to_string(fds[1]);
     const std::string screenArg = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const pid_t self = getpid();
 
     pid = fork();
     if (pid == 0) {
+        dieWithParent(self);
         int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
         dup2(devnull, 0);
         dup2(devnull, 1);
@@ -92,7 +105,7 @@ XServer::XServer(int width, int height) : screenW(width), screenH(height) {
 
     // Xvfb writes its display number and a newline once it accepts clients.
     std::string number;
-    const int64_t deadline = nowMs() + kServerStartMs;
+    const int64_t deadline = nowMs() + startTimeoutMs;
     while (number.find('\n') == std::string::npos && nowMs() < deadline) {
         pollfd p = {fds[0], POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;
@@ -130,6 +143,7 @@ XServer::~XServer() {
 }
 
 void installErrorCounter() {
+    xErrors = 0;
     XSetErrorHandler(countXError);
 }
 
@@ -155,6 +169,7 @@ bool startSketch(const std::string& binary, const std::string& displayName, Outp
         return false;
     }
     if (output == Output::DevFull) outFds[1] = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (output == Output::DevNull) outFds[1] = open("/dev/null", O_WRONLY | O_CLOEXEC);
 
     // The child's environment: ours, on the private display.
     std::vector<std::string> env;
@@ -168,9 +183,14 @@ bool startSketch(const std::string& binary, const std::string& displayName, Outp
     envp.push_back(nullptr);
     std::string path = binary;
     char* argv[] = {&path[0], nullptr};
+    const pid_t self = getpid();
 
     sketch.pid = fork();
     if (sketch.pid == 0) {
+        dieWithParent(self);
+        // An ignored SIGPIPE would be inherited through exec: the sketch has
+        // to survive a reader that goes away on its own.
+        signal(SIGPIPE, SIG_DFL);
         int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
         dup2(devnull, 0);
         if (output == Output::Closed) {
@@ -209,6 +229,19 @@ bool waitForExit(Sketch& sketch, int timeoutMs, int& status) {
     return ended;
 }
 
+bool readOutput(Sketch& sketch, std::string& into) {
+    if (sketch.stdoutFd < 0) return false;
+    char buf[65536];
+    for (;;) {
+        pollfd p = {sketch.stdoutFd, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) return true;  // nothing now; more may come
+        const ssize_t n = read(sketch.stdoutFd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        into.append(buf, static_cast<size_t>(n));
+    }
+}
+
 std::string readStderr(const Sketch& sketch) {
     std::ifstream in(sketch.stderrPath);
     std::stringstream text;
@@ -243,9 +276,10 @@ void discard(Sketch& sketch) {
 }
 
 // --- The sketch's window ---
-Window findWindow(Display* dpy, int width, int height, int timeoutMs) {
+Window findWindow(Display* dpy, int width, int height, int timeoutMs, Sketch* sketch) {
+    const bool anySize = width == 0 && height == 0;
     const int64_t deadline = nowMs() + timeoutMs;
-    do {
+    for (;;) {
         Window rootReturn, parent;
         Window* children = nullptr;
         unsigned n = 0;
@@ -254,16 +288,17 @@ Window findWindow(Display* dpy, int width, int height, int timeoutMs) {
             for (unsigned i = 0; i < n && !found; i++) {
                 XWindowAttributes a;
                 if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable &&
-                    a.c_class == InputOutput && a.width == width && a.height == height) {
+                    a.c_class == InputOutput && (anySize || (a.width == width && a.height == height))) {
                     found = children[i];
                 }
             }
             if (children) XFree(children);
         }
         if (found) return found;
+        int status;
+        if (nowMs() >= deadline || (sketch && !isRunning(*sketch, status))) return 0;
         sleepMs(50);
-    } while (nowMs() < deadline);
-    return 0;
+    }
 }
 
 bool windowSize(Display* dpy, Window win, int& width, int& height) {
@@ -274,32 +309,82 @@ bool windowSize(Display* dpy, Window win, int& width, int& height) {
     return true;
 }
 
-Frame grabFrame(Display* dpy, Window win) {
-    Frame frame;
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
+}
+
+Screenshot::Screenshot(Display* dpy, Window win) {
     XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy, win, &a)) return frame;
-    // Only the part on screen can be read (no backing store): clip the
-    // window's rectangle, in root coordinates, to the screen.
+    if (!XGetWindowAttributes(dpy, win, &a)) return;
+    winW = a.width;
+    winH = a.height;
+    // Clip the window's rectangle, in root coordinates, to the screen.
     int rootX, rootY;
     Window child;
-    if (!XTranslateCoordinates(dpy, win, a.root, 0, 0, &rootX, &rootY, &child)) return frame;
-    const int x0 = std::max(0, -rootX);
-    const int y0 = std::max(0, -rootY);
+    if (!XTranslateCoordinates(dpy, win, a.root, 0, 0, &rootX, &rootY, &child)) return;
+    x0 = std::max(0, -rootX);
+    y0 = std::max(0, -rootY);
     const int w = std::min(a.width, WidthOfScreen(a.screen) - rootX) - x0;
     const int h = std::min(a.height, HeightOfScreen(a.screen) - rootY) - y0;
-    if (w <= 0 || h <= 0) return frame;
-    XImage* image = XGetImage(dpy, win, x0, y0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
-    if (!image) return frame;
+    if (w <= 0 || h <= 0) return;
+    image = XGetImage(dpy, win, x0, y0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+}
+
+Screenshot::~Screenshot() {
+    if (image) XDestroyImage(image);
+}
+
+// The channel of p under mask, shifted down.
+static int component(unsigned long p, unsigned long mask) {
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        p >>= 1;
+    }
+    return static_cast<int>(p & mask);
+}
+
+Rgb Screenshot::at(double x, double y) const {
+    return pixel(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+}
+
+Rgb Screenshot::pixel(int col, int row) const {
+    col -= x0;
+    row -= y0;
+    if (!image || col < 0 || row < 0 || col >= image->width || row >= image->height) return {-1, -1, -1};
+    const unsigned long p = XGetPixel(image, col, row);
+    return {component(p, image->red_mask), component(p, image->green_mask), component(p, image->blue_mask)};
+}
+
+unsigned long Screenshot::raw(int col, int row) const {
+    col -= x0;
+    row -= y0;
+    if (!image || col < 0 || row < 0 || col >= image->width || row >= image->height) return 0;
+    return XGetPixel(image, col, row);
+}
+
+bool Screenshot::operator==(const Screenshot& o) const {
+    if (!image || !o.image || image->width != o.image->width || image->height != o.image->height) return false;
+    for (int row = 0; row < image->height; row++)
+        for (int col = 0; col < image->width; col++)
+            if (XGetPixel(image, col, row) != XGetPixel(o.image, col, row)) return false;
+    return true;
+}
+
+Frame grabFrame(Display* dpy, Window win) {
+    Frame frame;
+    const Screenshot shot(dpy, win);
+    if (!shot.image) return frame;
+    const int w = shot.image->width;
+    const int h = shot.image->height;
     uint64_t hash = 1469598103934665603ull;  // FNV-1a offset basis
     long background = 0;
     for (int y = 0; y < h; y++) {
         for (int x = 0; x < w; x++) {
-            const uint32_t rgb = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+            const uint32_t rgb = static_cast<uint32_t>(XGetPixel(shot.image, x, y)) & 0xFFFFFF;
             hash = (hash ^ rgb) * 1099511628211ull;  // FNV-1a prime
             if (rgb == kBackgroundRgb) background++;
         }
     }
-    XDestroyImage(image);
     frame.ok = true;
     frame.hash = hash;
     frame.backgroundShare = static_cast<double>(background) / (static_cast<double>(w) * h);
@@ -318,13 +403,29 @@ bool waitForPixelChange(Display* dpy, Window win, int timeoutMs) {
 }
 
 // --- Input through XTest ---
-bool tapKey(Display* dpy, unsigned long keysym) {
+bool pressKey(Display* dpy, unsigned long keysym, bool down) {
     const KeyCode code = XKeysymToKeycode(dpy, keysym);
     if (code == 0) return false;
-    XTestFakeKeyEvent(dpy, code, True, 0);
-    XTestFakeKeyEvent(dpy, code, False, 0);
-    XFlush(dpy);
+    XTestFakeKeyEvent(dpy, code, down, CurrentTime);
+    XSync(dpy, False);
     return true;
+}
+
+bool tapKey(Display* dpy, unsigned long keysym) {
+    return pressKey(dpy, keysym, true) && pressKey(dpy, keysym, false);
+}
+
+void pressButton(Display* dpy, unsigned b, bool down) {
+    XTestFakeButtonEvent(dpy, b, down, CurrentTime);
+    XSync(dpy, False);
+}
+
+void movePointer(Display* dpy, Window win, int x, int y) {
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), rootX, rootY, CurrentTime);
+    XSync(dpy, False);
 }
 
 void focus(Display* dpy, Window win) {
