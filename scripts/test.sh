@@ -21,4 +21,25 @@ suite "$build"
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-suite "$asan_build"
+# LeakSanitizer stops every thread of the process for its check at exit, and
+# under load its tracer now and then crashes itself ("LeakSanitizer has
+# encountered a fatal error"): a failure of the tool, not a finding. Tests
+# that failed only that way run once more; any other failure stands.
+only_tool_crashes() {
+  local tmp="$1/Testing/Temporary" name
+  [ -s "$tmp/LastTestsFailed.log" ] || return 1
+  while IFS=: read -r _ name; do
+    awk -v name="$name" '
+      /^[0-9]+\/[0-9]+ Test: / { on = (substr($0, index($0, "Test: ") + 6) == name) }
+      on && /<end of output>/ { on = 0 }
+      on' "$tmp/LastTest.log" > "$tmp/failed-output.txt"
+    grep -q "LeakSanitizer has encountered a fatal error" "$tmp/failed-output.txt" || return 1
+    ! grep -qE '\[  FAILED  \]|ERROR: [A-Za-z]+Sanitizer|runtime error' "$tmp/failed-output.txt" || return 1
+  done < "$tmp/LastTestsFailed.log"
+}
+
+if ! suite "$asan_build"; then
+  only_tool_crashes "$asan_build" || exit 1
+  echo "test.sh: rerunning the tests whose only failure was a crash of LeakSanitizer itself"
+  "$here/with-display.sh" ctest --test-dir "$asan_build" --output-on-failure --rerun-failed
+fi
