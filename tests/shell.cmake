@@ -3,7 +3,7 @@
 mousesketch_add_test(clock_log_tests SOURCES clock_log_tests.cpp)
 # No GL window of its own: runs the runner before any window exists and GLUT's
 # game mode in children.
-mousesketch_add_test(runner_tests SOURCES runner_tests.cpp)
+mousesketch_add_test(runner_tests X SOURCES runner_tests.cpp)
 mousesketch_add_test(graphics_state_tests GL SOURCES graphics_state_tests.cpp)
 mousesketch_add_test(frame_loop_tests GL SOURCES frame_loop_tests.cpp)
 
