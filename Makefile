@@ -1,47 +1,44 @@
 # Quick start: `make run` runs the sketch, `make test` runs every test. Both
-# install what is missing, configure and build first.
-BUILD ?= build
-BUILD_TYPE ?= RelWithDebInfo
+# install what is missing, configure and build first; each builds only what it
+# needs. The build trees are the presets of CMakePresets.json: build/ (default),
+# build-asan/ (asan) and build-release/ (release).
+.PHONY: all deps run test bench clean
 
-.PHONY: all deps configure build run test clean
-
-all: build
+all: build/CMakeCache.txt
+	cmake --build --preset default
 
 deps:
 	@scripts/deps.sh
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+build/CMakeCache.txt: | deps
+	cmake --preset default
 
-configure: deps $(BUILD)/CMakeCache.txt
+build-asan/CMakeCache.txt: | deps
+	cmake --preset asan
 
-build: configure
-	cmake --build $(BUILD) -j $$(nproc)
+build-release/CMakeCache.txt: | deps
+	cmake --preset release
 
-run: build
-	scripts/run.sh $(BUILD)
+# The sketch in a window; without a display, the headless demo instead.
+RUN_TARGETS := mousesketch $(if $(DISPLAY),,mousesketch_demo)
+run: deps build/CMakeCache.txt
+	cmake --build --preset default --target $(RUN_TARGETS)
+	scripts/run.sh build
 
-# `make test` runs the plain suite, then the same suite built with ASan, its
-# leak check and UBSan, in a build tree of its own.
-ASAN_BUILD ?= build-asan
+# The plain suite, then the same suite built with ASan, its leak check and
+# UBSan; one verdict line for both.
+test: deps build/CMakeCache.txt build-asan/CMakeCache.txt
+	cmake --build --preset default
+	cmake --build --preset asan
+	scripts/test.sh
 
-$(ASAN_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMOUSESKETCH_SANITIZE=ON
-
-test: build $(ASAN_BUILD)/CMakeCache.txt
-	cmake --build $(ASAN_BUILD) -j $$(nproc)
-	scripts/test.sh $(BUILD) $(ASAN_BUILD)
+# The sketch against its bare GLUT lower bound on a private Xvfb, in a Release
+# build of its own; BENCH_ARGS passes options to the benchmark (e.g.
+# BENCH_ARGS="--rounds 9", "--soak-frames 100000").
+BENCH_ARGS ?=
+bench: deps build-release/CMakeCache.txt
+	cmake --build --preset release --target mousesketch_bench
+	build-release/bench/mousesketch_bench --own-server $(BENCH_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
-
-# `make bench`: the sketch against its bare GLUT lower bound on a private Xvfb,
-# in a Release build of its own; BENCH_ARGS passes options to the benchmark
-# (e.g. --rounds 9, --soak-frames 100000).
-BENCH_BUILD ?= build-release
-BENCH_ARGS ?=
-.PHONY: bench
-bench: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DMOUSESKETCH_BENCH=ON -DBUILD_TESTING=OFF
-	cmake --build $(BENCH_BUILD) -j $$(nproc) --target mousesketch_bench
-	$(BENCH_BUILD)/bench/mousesketch_bench --own-server $(BENCH_ARGS)
+	rm -rf build build-asan build-release

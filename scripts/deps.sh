@@ -3,13 +3,13 @@
 # is missing. As root through apt-get, otherwise through sudo.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libglut-dev libglu1-mesa-dev libgl1-mesa-dri
+packages=(cmake ninja-build g++ make pkg-config libglut-dev libglu1-mesa-dev libgl1-mesa-dri
           libpoco-dev libfreeimage-dev libgtest-dev libx11-dev libxtst-dev
-          xvfb xauth xdotool x11-apps imagemagick)
+          xvfb imagemagick)
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   echo "deps: not a Debian or Ubuntu system; install by hand: a C++17 compiler, CMake >= 3.20," \
-       "freeglut, GLU, Mesa, Poco Foundation, FreeImage, GoogleTest, Xvfb, xdotool, ImageMagick" >&2
+       "Ninja, freeglut, GLU, Mesa, Poco Foundation, FreeImage, GoogleTest, libX11, libXtst, Xvfb, ImageMagick" >&2
   exit 0
 fi
 

@@ -1,30 +1,39 @@
 #!/usr/bin/env bash
-# The whole test suite under a display: on the plain build, then, when a
-# second build directory is given, on the sanitizer build (ASan, its leak check
-# and UBSan). Each suite includes the soak of the real binary.
-set -euo pipefail
-build="${1:-build}"
-asan_build="${2:-}"
-here="$(cd "$(dirname "$0")" && pwd)"
-supp="$(cd "$here/../tests/sanitizer" && pwd)/lsan.supp"
+# The whole test suite: the plain build's (preset default), then the sanitizer
+# build's (preset asan: ASan, its leak check and UBSan). Every test that needs
+# X starts a private server of its own. Both suites always run; the last line
+# is the verdict on both together, "N passed, M failed", and the status is 0
+# only when nothing failed.
+#
+# NOTE: ASAN_OPTIONS come from the asan test preset; fast_unwind_on_malloc=0
+# deadlocks with llvmpipe's threads, so allocation stacks keep the fast unwinder.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+jobs="$(nproc)"
+passed=0
+failed=0
 
-suite() {
-  "$here/with-display.sh" ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$(nproc)"
+# Runs ctest with the given arguments, echoing its output; sets $total and
+# $bad from its summary (a run with no summary counts as one failure).
+run_ctest() {
+  local log
+  log="$(mktemp)"
+  ctest "$@" -j "$jobs" 2>&1 | tee "$log"
+  local summary
+  summary="$(grep -Eo '[0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)"
+  rm -f "$log"
+  if [ -z "$summary" ]; then
+    total=1 bad=1
+  else
+    bad="${summary%% *}"
+    total="${summary##* }"
+  fi
 }
 
-suite "$build"
-[ -n "$asan_build" ] || exit 0
-
-# Every finding ends its process with a failure. Suppressions name third-party
-# libraries only (lsan.supp). NOTE: fast_unwind_on_malloc=0 deadlocks with
-# llvmpipe's threads, so allocation stacks keep the fast unwinder.
-export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
-export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # LeakSanitizer stops every thread of the process for its check at exit, and
 # under load its tracer now and then crashes itself ("LeakSanitizer has
-# encountered a fatal error"): a failure of the tool, not a finding. Tests
-# that failed only that way run once more; any other failure stands.
+# encountered a fatal error"): a failure of the tool, not a finding. True when
+# every failed test of the last run failed only that way.
 only_tool_crashes() {
   local tmp="$1/Testing/Temporary" name
   [ -s "$tmp/LastTestsFailed.log" ] || return 1
@@ -38,8 +47,22 @@ only_tool_crashes() {
   done < "$tmp/LastTestsFailed.log"
 }
 
-if ! suite "$asan_build"; then
-  only_tool_crashes "$asan_build" || exit 1
+run_ctest --preset default
+passed=$((passed + total - bad))
+failed=$((failed + bad))
+plain="$((total - bad)) of $total"
+
+run_ctest --preset asan
+if [ "$bad" -gt 0 ] && only_tool_crashes build-asan; then
   echo "test.sh: rerunning the tests whose only failure was a crash of LeakSanitizer itself"
-  "$here/with-display.sh" ctest --test-dir "$asan_build" --output-on-failure --rerun-failed
+  all="$total"
+  run_ctest --preset asan --rerun-failed
+  total="$all"
 fi
+passed=$((passed + total - bad))
+failed=$((failed + bad))
+
+echo
+echo "plain build: $plain passed; sanitizer build: $((total - bad)) of $total passed"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
