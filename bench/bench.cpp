@@ -82,6 +82,14 @@ std::string cpuModel() {
     return "unknown CPU";
 }
 
+// The one-minute load average (/proc/loadavg); -1 when unreadable.
+double loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = -1;
+    in >> load;
+    return in ? load : -1;
+}
+
 std::string today() {
     char buf[32];
     const time_t t = time(nullptr);
@@ -361,14 +369,26 @@ bool run(const Options& o) {
     Display* dpy = xdriver::openDisplay();
     if (o.bSameFrame) return sameFrame(dpy, o);
 
-    printf("mousesketch benchmark, %s: %u cores, %s; Xvfb %s, Mesa %s, LP_NUM_THREADS=%s\n\n", today().c_str(),
-           static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN)), cpuModel().c_str(), DisplayString(dpy),
-           getenv("GALLIUM_DRIVER"), getenv("LP_NUM_THREADS"));
+    const unsigned cores = static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN));
+    const double loadBefore = loadAverage();
+    printf("mousesketch benchmark, %s: %u cores, %s; Xvfb %s, Mesa %s, LP_NUM_THREADS=%s\n", today().c_str(), cores,
+           cpuModel().c_str(), DisplayString(dpy), getenv("GALLIUM_DRIVER"), getenv("LP_NUM_THREADS"));
+    printf("load average before: %.2f\n\n", loadBefore);
     bool ok = true;
     if (o.bCompare) ok = compare(dpy, o) && ok;
     if (o.bAlloc) ok = allocations(dpy, o) && ok;
     if (o.soakFrames > 0) ok = soak(dpy, o) && ok;
     XCloseDisplay(dpy);
+
+    // The benchmark itself keeps about one core busy; beyond half the cores
+    // other work competes with it and the ratios scatter.
+    const double loadAfter = loadAverage();
+    printf("\nload average after: %.2f\n", loadAfter);
+    if (std::max(loadBefore, loadAfter) > cores / 2.0) {
+        printf("warning: the machine was busy (load average above %.1f, half of its %u cores): the ratios scatter "
+               "on a busy machine; run again when it is quiet\n",
+               cores / 2.0, cores);
+    }
     return ok;
 }
 

@@ -8,4 +8,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 if [ -z "${DISPLAY:-}" ]; then
   exec "$here/demo.sh" "$build"
 fi
-exec "$here/with-display.sh" "$build/mousesketch"
+# Standard output is the sketch's own (ten lines per update): the hint goes to
+# standard error, once, before the window opens.
+echo "mousesketch: move the pointer into the window; Escape quits." >&2
+exec "$build/mousesketch"
