@@ -17,17 +17,17 @@ add_compile_options(-Wno-maybe-uninitialized)
 # Every executable of this build gets the no-op dlclose, which keeps Mesa's
 # driver mapped until the leak check (see KeepDriverLoaded.cpp). The executable
 # must export it, or the driver's loader would still bind the real one.
-add_library(keep_driver_loaded OBJECT
+add_library(mousesketch_keep_driver_loaded OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/../tests/sanitizer/KeepDriverLoaded.cpp)
-mousesketch_target_options(keep_driver_loaded)
-target_link_options(keep_driver_loaded INTERFACE -Wl,--export-dynamic-symbol=dlclose)
+mousesketch_target_options(mousesketch_keep_driver_loaded)
+target_link_options(mousesketch_keep_driver_loaded INTERFACE -Wl,--export-dynamic-symbol=dlclose)
 
 function(mousesketch_keep_driver_loaded dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
-      target_link_libraries(${target} PRIVATE keep_driver_loaded)
+      target_link_libraries(${target} PRIVATE mousesketch_keep_driver_loaded)
     endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)

@@ -33,63 +33,7 @@ using harness::Screenshot;
 const int kWidth = 1024;
 const int kHeight = 768;
 
-// The sketch as a child process, its standard output on a pipe that this
-// side drains while it waits (a full pipe would stall the frame loop).
-class Sketch {
-public:
-    explicit Sketch(const std::string& displayName) {
-        bStarted = harness::startSketch(MOUSESKETCH_BINARY, displayName, harness::Output::Pipe, process, error);
-    }
-    ~Sketch() { harness::discard(process); }
-    Sketch(const Sketch&) = delete;
-    Sketch& operator=(const Sketch&) = delete;
-
-    // Reads what is available; false once the write end is closed.
-    bool pump() {
-        const size_t before = output.size();
-        const bool bOpen = harness::readOutput(process, output);
-        nLines += std::count(output.begin() + static_cast<std::ptrdiff_t>(before), output.end(), '\n');
-        return bOpen;
-    }
-
-    void closeOutput() {
-        close(process.stdoutFd);
-        process.stdoutFd = -1;
-    }
-
-    // Keeps draining the pipe until `done` holds or `seconds` pass.
-    bool waitFor(const std::function<bool()>& done, double seconds) {
-        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        while (Clock::now() < deadline) {
-            pump();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        pump();
-        return done();
-    }
-
-    bool running() { return harness::isRunning(process, status); }
-
-    // Waits for the exit and drains the rest of the output; false on timeout.
-    bool waitExit(double seconds) {
-        if (!waitFor([&] { return !running(); }, seconds)) return false;
-        while (pump()) {
-        }
-        return true;
-    }
-
-    std::string stderrText() const { return harness::readStderr(process); }
-
-    bool bStarted = false;
-    std::string error;  // why it did not start
-    int status = 0;     // waitpid status once exited
-    std::string output;
-    long nLines = 0;  // complete lines read so far
-
-private:
-    harness::Sketch process;
-};
+using Sketch = harness::Program;
 
 const Rgb kHeadGrey{100, 100, 100};
 const Rgb kBodyGrey{75, 75, 75};
@@ -115,8 +59,8 @@ protected:
 
     // Starts the sketch and waits until its window shows frames.
     void launch(std::unique_ptr<Sketch>& sketch) {
-        sketch.reset(new Sketch(server->name()));
-        ASSERT_TRUE(sketch->bStarted) << sketch->error;
+        sketch.reset(new Sketch(MOUSESKETCH_BINARY, server->name()));
+        ASSERT_TRUE(sketch->started()) << sketch->error();
         ASSERT_TRUE(sketch->waitFor(
             [&] {
                 if (win == 0) win = harness::findWindow(dpy, kWidth, kHeight, 0);

@@ -104,6 +104,26 @@ void ofSetVerticalSync(bool sync) {
     setSwapInterval(sync ? 1 : 0);
 }
 
+void ofSetFrameRate(float targetRate) {
+    if (window) window->setFrameRate(targetRate);
+}
+
+float ofGetFrameRate() {
+    return window ? window->getFrameRate() : 0;
+}
+
+int ofGetFrameNum() {
+    return window ? window->getFrameNum() : 0;
+}
+
+void ofSetFullscreen(bool fullscreen) {
+    if (window) window->setFullscreen(fullscreen);
+}
+
+void ofToggleFullscreen() {
+    if (window) window->toggleFullscreen();
+}
+
 void ofExitCallback() {
     // Media back-ends close before the application's exit.
     ofSoundPlayer::closeFmod();

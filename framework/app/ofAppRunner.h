@@ -22,6 +22,17 @@ int ofGetHeight();
 // not (false). Does nothing where the context offers no swap control.
 void ofSetVerticalSync(bool sync);
 
+// --- The installed window --- (each does nothing, or returns 0, without one)
+// Pace frames to targetRate per second; 0 turns pacing off.
+void ofSetFrameRate(float targetRate);
+// Smoothed frames per second.
+float ofGetFrameRate();
+// Frames displayed so far.
+int ofGetFrameNum();
+// Full screen (true) or windowed (false), from the next frame on.
+void ofSetFullscreen(bool fullscreen);
+void ofToggleFullscreen();
+
 // Runs at process exit (registered with atexit by ofRunApp): media hooks,
 // application exit(), the exit broadcast, then deletion of the application.
 void ofExitCallback();

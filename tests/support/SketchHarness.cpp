@@ -275,6 +275,49 @@ void discard(Sketch& sketch) {
     sketch.stderrPath.clear();
 }
 
+// --- Program ---
+Program::Program(const std::string& binary, const std::string& displayName) {
+    bStarted = startSketch(binary, displayName, Output::Pipe, process, why);
+}
+
+Program::~Program() {
+    discard(process);
+}
+
+bool Program::pump() {
+    const size_t before = output.size();
+    const bool bOpen = readOutput(process, output);
+    nLines += std::count(output.begin() + static_cast<std::ptrdiff_t>(before), output.end(), '\n');
+    return bOpen;
+}
+
+bool Program::waitFor(const std::function<bool()>& done, double seconds) {
+    const int64_t deadline = nowMs() + static_cast<int64_t>(seconds * 1000);
+    while (nowMs() < deadline) {
+        pump();
+        if (done()) return true;
+        sleepMs(5);
+    }
+    pump();
+    return done();
+}
+
+bool Program::running() {
+    return isRunning(process, status);
+}
+
+bool Program::waitExit(double seconds) {
+    if (!waitFor([&] { return !running(); }, seconds)) return false;
+    while (pump()) {
+    }
+    return true;
+}
+
+void Program::closeOutput() {
+    close(process.stdoutFd);
+    process.stdoutFd = -1;
+}
+
 // --- The sketch's window ---
 Window findWindow(Display* dpy, int width, int height, int timeoutMs, Sketch* sketch) {
     const bool anySize = width == 0 && height == 0;

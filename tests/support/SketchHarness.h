@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -88,6 +89,40 @@ bool hasSanitizerReport(const std::string& text);
 long residentKb(pid_t pid);
 // Stops the process if it still runs, closes the pipe, removes the stderr file.
 void discard(Sketch& sketch);
+
+// A program under test on a display, its standard output on a pipe that is
+// drained into `output` while the test waits (a full pipe would stall the
+// program's frame loop). Stopped when destroyed, if still running.
+class Program {
+public:
+    Program(const std::string& binary, const std::string& displayName);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool started() const { return bStarted; }
+    const std::string& error() const { return why; }  // why it did not start
+    // Reads what the pipe holds now; false once its write end is closed.
+    bool pump();
+    // Keeps draining the pipe until `done` holds or `seconds` pass.
+    bool waitFor(const std::function<bool()>& done, double seconds);
+    bool running();
+    // Waits for the exit and drains the rest of the output; false on timeout.
+    bool waitExit(double seconds);
+    // Closes this side's end of the output pipe: the reader goes away.
+    void closeOutput();
+    std::string stderrText() const { return readStderr(process); }
+    pid_t pid() const { return process.pid; }
+
+    int status = 0;      // waitpid status once exited
+    std::string output;  // standard output read so far
+    long nLines = 0;     // complete lines in `output`
+
+private:
+    Sketch process;
+    bool bStarted = false;
+    std::string why;
+};
 
 // --- The sketch's window ---
 // The viewable top-level window of width x height (any size when both are 0)

@@ -1,0 +1,39 @@
+// The consumer projects' programs (tests/consumers), built by the fixture
+// tests consumer_package and consumer_subdirectory, run end to end: a red disc at
+// the pointer, and Escape ends them with status 0.
+#include "ProgramTest.h"
+
+#include <string>
+
+namespace {
+
+using harness::Rgb;
+using harness::Screenshot;
+
+class ConsumerTest : public harness::ProgramTest, public testing::WithParamInterface<const char*> {};
+
+std::string buildName(size_t index) {
+    const char* const names[] = {"FindPackage", "PkgConfig", "AddSubdirectory"};
+    return names[index];
+}
+
+TEST_P(ConsumerTest, DrawsAtThePointerAndEndsOnEscape) {
+    launch(GetParam(), 320, 240);
+    if (HasFatalFailure()) return;
+    pointTo(150, 100);
+    harness::sleepMs(300);
+    const Screenshot shot(dpy, win);
+    ASSERT_TRUE(shot.valid());
+    const Rgb red{220, 30, 30};
+    EXPECT_EQ(shot.pixel(150, 100), red);
+    EXPECT_EQ(shot.pixel(150 + 15, 100), red);
+    EXPECT_EQ(shot.pixel(150 + 25, 100), harness::kBackground);
+    escapeEndsWithZero();
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ConsumerTest,
+                         testing::Values(MOUSESKETCH_CONSUMER_PACKAGE, MOUSESKETCH_CONSUMER_PKGCONFIG,
+                                         MOUSESKETCH_CONSUMER_SUBDIRECTORY),
+                         [](const testing::TestParamInfo<const char*>& param) { return buildName(param.index); });
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The examples end to end, each on an X server of its own: real pointer
+// clicks and keys through XTest, the window's pixels read back, standard
+// output read at exit, and Escape.
+#include <gtest/gtest.h>  // before Xlib, whose None and Bool macros break it
+
+#include "ProgramTest.h"
+
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+
+namespace {
+
+using harness::Rgb;
+using harness::Screenshot;
+
+using ExampleTest = harness::ProgramTest;
+using harness::sleepMs;
+
+TEST_F(ExampleTest, MinimalDrawsItsDiscAtThePointer) {
+    launch(MOUSESKETCH_EXAMPLE_MINIMAL, 640, 480);
+    if (HasFatalFailure()) return;
+    const Rgb blue{40, 90, 200};
+
+    for (const auto& at : {std::make_pair(200, 150), std::make_pair(450, 300)}) {
+        pointTo(at.first, at.second);
+        sleepMs(300);
+        const Screenshot shot(dpy, win);
+        ASSERT_TRUE(shot.valid());
+        const int x = at.first, y = at.second;
+        EXPECT_EQ(shot.pixel(x, y), blue) << "centre " << x << "," << y;
+        EXPECT_EQ(shot.pixel(x + 25, y), blue);
+        EXPECT_EQ(shot.pixel(x, y - 25), blue);
+        EXPECT_EQ(shot.pixel(x + 35, y), harness::kBackground);
+        EXPECT_EQ(shot.pixel(x, y + 35), harness::kBackground);
+    }
+    // The first place is background again: the disc moved, nothing trails.
+    const Screenshot shot(dpy, win);
+    EXPECT_EQ(shot.pixel(200, 150), harness::kBackground);
+
+    escapeEndsWithZero();
+}
+
+// The star stands still with the pointer on the window's middle column
+// (ofMap gives 0 degrees per update there), so its pixels can be read.
+TEST_F(ExampleTest, ShapesDrawsItsShapesAndItsListenerSeesTheEvents) {
+    launch(MOUSESKETCH_EXAMPLE_SHAPES, 800, 600);
+    if (HasFatalFailure()) return;
+    const Rgb background{30, 34, 44}, gold{250, 200, 60}, teal{60, 190, 170}, white{255, 255, 255};
+
+    click(650, 120);
+    pointTo(400, 560);
+    sleepMs(400);
+    {
+        const Screenshot shot(dpy, win);
+        ASSERT_TRUE(shot.valid());
+
+        SCOPED_TRACE("the star: centre empty under the odd rule, five tips filled");
+        const double cx = 400, cy = 300, radius = 150;
+        int centreFilled = 0;
+        for (int row = 300 - 45; row <= 300 + 45; row++)
+            for (int col = 400 - 45; col <= 400 + 45; col++)
+                if (std::hypot(col + 0.5 - cx, row + 0.5 - cy) < 0.3 * radius)
+                    centreFilled += shot.pixel(col, row) != background;
+        EXPECT_EQ(centreFilled, 0);
+        // Around the ring through the tips: five runs of gold, background between.
+        int runs = 0, other = 0;
+        bool bPrevGold = false;
+        for (int i = 0; i <= 720; i++) {
+            const double a = i * M_PI / 360;
+            const Rgb c = shot.at(cx + 0.75 * radius * std::cos(a), cy + 0.75 * radius * std::sin(a));
+            const bool bGold = c == gold;
+            other += !bGold && c != background;
+            if (i > 0 && bGold && !bPrevGold) runs++;
+            bPrevGold = bGold;
+        }
+        // The sweep ends where it began (i = 720): a run across the start is
+        // counted once, at its rising edge.
+        EXPECT_EQ(runs, 5);
+        EXPECT_EQ(other, 0);
+    }
+    {
+        const Screenshot shot(dpy, win);
+        SCOPED_TRACE("the concave dart keeps its notch");
+        EXPECT_EQ(shot.pixel(130, 280), teal);
+        EXPECT_EQ(shot.pixel(150, 335), teal);
+        EXPECT_EQ(shot.pixel(110, 335), teal);
+        EXPECT_EQ(shot.pixel(130, 345), background);
+
+        SCOPED_TRACE("the listener's dot at the click and ring at the pointer");
+        EXPECT_EQ(shot.pixel(650, 120), white);
+        EXPECT_EQ(shot.pixel(661, 120), background);
+        EXPECT_EQ(shot.pixel(400, 560), background);  // inside the ring
+        int ringWhite = 0;
+        for (int col = 406; col <= 416; col++) ringWhite += shot.pixel(col, 560) == white;
+        EXPECT_GT(ringWhite, 0);
+    }
+
+    ASSERT_TRUE(harness::tapKey(dpy, XK_c));
+    sleepMs(300);
+    EXPECT_EQ(Screenshot(dpy, win).pixel(650, 120), background) << "C leaves the dot";
+
+    ASSERT_TRUE(harness::tapKey(dpy, XK_f));
+    EXPECT_TRUE(sizeBecomes(server->width(), server->height())) << "F does not go full screen";
+    ASSERT_TRUE(harness::tapKey(dpy, XK_f));
+    EXPECT_TRUE(sizeBecomes(800, 600)) << "F again does not return to the window";
+
+    sleepMs(1500);  // more updates for the rate
+    escapeEndsWithZero();
+    if (HasFatalFailure()) return;
+
+    const std::string& out = program->output;
+    EXPECT_NE(out.find("pressed button 0 at 650,120\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("key 99\n"), std::string::npos);
+    EXPECT_NE(out.find("key 102\nkey 102\n"), std::string::npos);
+    EXPECT_NE(out.find("key 27\n"), std::string::npos);
+
+    // Paced to 30 frames per second: a period of 33 ms, so at most 30.3
+    // updates per second, and not much fewer on a busy machine.
+    const std::regex updateLine("update ([0-9]+) at ([0-9.]+) s");
+    long firstN = -1, lastN = -1;
+    double firstT = 0, lastT = 0;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), updateLine); it != std::sregex_iterator(); ++it) {
+        const long n = std::stol((*it)[1]);
+        const double t = std::stod((*it)[2]);
+        if (firstN < 0) firstN = n, firstT = t;
+        lastN = n, lastT = t;
+    }
+    ASSERT_GT(lastN, firstN) << out;
+    const double rate = (lastN - firstN) / (lastT - firstT);
+    EXPECT_GT(rate, 20.0);
+    EXPECT_LT(rate, 31.5);
+}
+
+}  // namespace

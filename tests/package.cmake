@@ -1,0 +1,29 @@
+# The framework as a package: two projects outside the tree build a sketch on
+# it, one against the installed package (find_package, and once more with
+# pkg-config's flags), one with the source tree as a subdirectory and
+# GoogleTest made unavailable; then their programs run. Not in the sanitizer tree: the consumers build without its flags.
+if(NOT MOUSESKETCH_SANITIZE)
+  set(consumers_dir ${PROJECT_BINARY_DIR}/consumers)
+  foreach(kind package subdirectory)
+    add_test(NAME consumer_${kind}
+             COMMAND ${CMAKE_COMMAND} -DKIND=${kind} -DSOURCE=${PROJECT_SOURCE_DIR} -DBUILD=${PROJECT_BINARY_DIR}
+                     -DWORK=${consumers_dir}/${kind} -DGENERATOR=${CMAKE_GENERATOR}
+                     -DCOMPILER=${CMAKE_CXX_COMPILER} -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/consumers/build.cmake)
+    set_tests_properties(consumer_${kind} PROPERTIES FIXTURES_SETUP consumers TIMEOUT 300)
+  endforeach()
+
+  add_executable(consumer_tests consumer_tests.cpp)
+  target_link_libraries(consumer_tests PRIVATE GTest::gtest_main sketch_harness)
+  target_compile_definitions(consumer_tests PRIVATE
+    MOUSESKETCH_CONSUMER_PACKAGE="${consumers_dir}/package/build/consumer"
+    MOUSESKETCH_CONSUMER_SUBDIRECTORY="${consumers_dir}/subdirectory/build/consumer"
+    MOUSESKETCH_CONSUMER_PKGCONFIG="${consumers_dir}/package/pkgconfig/consumer")
+  mousesketch_target_options(consumer_tests)
+  gtest_discover_tests(consumer_tests DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED consumers)
+endif()
+
+# The README shows the minimal example in full: it must be the example's code.
+add_test(NAME readme_example
+         COMMAND ${CMAKE_COMMAND} -DREADME=${PROJECT_SOURCE_DIR}/README.md
+                 -DEXAMPLE=${PROJECT_SOURCE_DIR}/examples/minimal/main.cpp -P ${CMAKE_CURRENT_SOURCE_DIR}/readme_example.cmake)

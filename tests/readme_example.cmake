@@ -1,0 +1,15 @@
+# cmake -P readme_example.cmake -DREADME=... -DEXAMPLE=...: the README's
+# first C++ block must be the example's source, to the letter.
+file(READ ${README} readme)
+file(READ ${EXAMPLE} example)
+string(FIND "${readme}" "```cpp\n" start)
+if(start LESS 0)
+  message(FATAL_ERROR "${README} has no C++ block")
+endif()
+math(EXPR start "${start} + 7")
+string(SUBSTRING "${readme}" ${start} -1 rest)
+string(FIND "${rest}" "```" end)
+string(SUBSTRING "${rest}" 0 ${end} block)
+if(NOT block STREQUAL example)
+  message(FATAL_ERROR "the README's sketch differs from ${EXAMPLE}")
+endif()
