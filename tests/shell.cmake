@@ -4,6 +4,8 @@ mousesketch_add_test(clock_log_tests SOURCES clock_log_tests.cpp)
 # No GL window of its own: runs the runner before any window exists and GLUT's
 # game mode in children.
 mousesketch_add_test(runner_tests SOURCES runner_tests.cpp)
+# The drawing state before any window (and its graphic defaults) exists.
+mousesketch_add_test(drawing_defaults_tests SOURCES drawing_defaults_tests.cpp)
 mousesketch_add_test(graphics_state_tests GL SOURCES graphics_state_tests.cpp)
 mousesketch_add_test(frame_loop_tests GL SOURCES frame_loop_tests.cpp)
 
