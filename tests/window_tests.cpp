@@ -15,16 +15,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <vector>
 
 // --- usleep seam --- (the executable links with -Wl,--wrap=usleep)
 static std::vector<useconds_t> sleeps;  // every usleep request of the framework, microseconds
 
+// Requests of a second or more are recorded but not slept (an hour-long frame
+// period).
 extern "C" int __real_usleep(useconds_t usec);
 extern "C" int __wrap_usleep(useconds_t usec) {
     sleeps.push_back(usec);
-    return __real_usleep(usec);
+    return usec < 1000000 ? __real_usleep(usec) : 0;
 }
 
 namespace {
@@ -145,6 +148,46 @@ TEST_F(Window, SetFrameRateRestartsTheEstimateFromTheTarget) {
     ASSERT_NE(moved, 30.0f);
     window.setFrameRate(0);  // pacing off; the estimate is left alone
     EXPECT_EQ(window.getFrameRate(), moved);
+}
+
+// The period a rate gives is the sleep of an idle pass right after the
+// previous one; pacing off shows as no sleep and an estimate left alone.
+TEST_F(Window, FrameRateGivesATruncatedPeriodUpToAnHourOrTurnsPacingOff) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float rate;
+        long periodMs;  // 0: pacing off
+    };
+    const Case cases[] = {
+        {60, 16},
+        {30, 33},
+        {120, 8},
+        {2.77778e-4f, 3599997},  // just under an hour
+        {1.0f / 3600, 3600000},  // one hour exactly
+        {2.7777e-4f, 3600000},   // 3600100.5 ms, capped
+        {1e-7f, 3600000},        // 1e10 ms does not fit an int
+        {std::numeric_limits<float>::denorm_min(), 3600000},  // an infinite period
+        {0, 0},
+        {-60, 0},
+        {-1e-7f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {inf, 0},
+        {-inf, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "setFrameRate(" << c.rate << ")");
+        FreshWindow fresh;
+        ofAppGlutWindow::display();  // pacing starts after the first frame
+        fresh.setFrameRate(30);      // pacing on at 33 ms, estimate 30
+        fresh.setFrameRate(c.rate);
+        ofAppGlutWindow::idle_cb();  // marks the start of a period
+        sleeps.clear();
+        ofAppGlutWindow::idle_cb();
+        std::vector<useconds_t> wantSleeps;
+        if (c.periodMs > 0) wantSleeps.push_back(static_cast<useconds_t>(c.periodMs * 1000));
+        EXPECT_EQ(sleeps, wantSleeps);
+        EXPECT_EQ(fresh.getFrameRate(), c.periodMs > 0 ? c.rate : 30.0f);
+    }
 }
 
 // Pads the period since the previous pacing step out to the frame period.
