@@ -2,8 +2,11 @@
 
 mousesketch_add_test(clock_log_tests SOURCES clock_log_tests.cpp)
 # No GL window of its own: runs the runner before any window exists and GLUT's
-# game mode in children.
+# game mode in children. Sees the exit callback's media hooks through wraps of
+# their mangled names: ofSoundPlayer::closeFmod, closeQuicktime, ofCloseFreeImage.
 mousesketch_add_test(runner_tests SOURCES runner_tests.cpp)
+target_link_options(runner_tests PRIVATE
+  -Wl,--wrap=_ZN13ofSoundPlayer9closeFmodEv,--wrap=_Z14closeQuicktimev,--wrap=_Z16ofCloseFreeImagev)
 # The drawing state before any window (and its graphic defaults) exists.
 mousesketch_add_test(drawing_defaults_tests SOURCES drawing_defaults_tests.cpp)
 mousesketch_add_test(graphics_state_tests GL SOURCES graphics_state_tests.cpp)
