@@ -9,28 +9,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
-// The table's trigonometry, counted: this binary links with
-// -Wl,--wrap=cosf,--wrap=sinf,--wrap=sincosf (the compiler may merge a cosf
-// and sinf of one angle into sincosf).
-static int trigCalls = 0;  // calls since the last reset, any of the three
+// The table's trigonometry, counted and its angles recorded: this binary
+// links with -Wl,--wrap=cosf,--wrap=sinf,--wrap=sincosf (the compiler may
+// merge a cosf and sinf of one angle into sincosf, which counts for both).
+static int trigCalls = 0;               // calls since the last reset, any of the three
+static std::vector<float> cosAngles;    // arguments of the cosines, in call order
+static std::vector<float> sinAngles;    // arguments of the sines, in call order
 
 extern "C" float __real_cosf(float);
 extern "C" float __real_sinf(float);
 extern "C" void __real_sincosf(float, float*, float*);
 extern "C" float __wrap_cosf(float a) {
     ++trigCalls;
+    cosAngles.push_back(a);
     return __real_cosf(a);
 }
 extern "C" float __wrap_sinf(float a) {
     ++trigCalls;
+    sinAngles.push_back(a);
     return __real_sinf(a);
 }
 extern "C" void __wrap_sincosf(float a, float* s, float* c) {
     ++trigCalls;
+    cosAngles.push_back(a);
+    sinAngles.push_back(a);
     __real_sincosf(a, s, c);
 }
 
@@ -174,6 +182,46 @@ TEST_F(CircleLineTest, EveryPointLiesOnTheCircleInClockwiseOrderFromAngleZero) {
                 const double off = std::remainder(std::atan2(dy, dx) - expected, 2 * kPi);
                 EXPECT_NEAR(off, 0, 2e-3) << "point " << i;
             }
+        }
+    }
+}
+
+// Bit patterns of values[from..], so that the comparison is exact.
+std::vector<uint32_t> bitsOf(const std::vector<float>& values, size_t from = 0) {
+    std::vector<uint32_t> bits;
+    for (size_t i = from; i < values.size(); i++) {
+        uint32_t b;
+        std::memcpy(&b, &values[i], sizeof b);
+        bits.push_back(b);
+    }
+    return bits;
+}
+
+// The table's angles are accumulated in single precision, step by step, not
+// formed as i * step: the two differ in the last bits along the table. The
+// angles are compared from point 1 on: the compiler may evaluate point 0's
+// cos 0 and sin 0 itself, and never calls for them.
+TEST_F(CircleLineTest, TableAnglesAreAccumulatedInSinglePrecision) {
+    for (int n : {22, 1024}) {
+        SCOPED_TRACE(testing::Message() << "resolution " << n);
+        const float step = static_cast<float>(2 * kPi / static_cast<float>(n));
+        std::vector<float> accumulated, multiplied;
+        float angle = 0;
+        for (int i = 0; i < n; i++) {
+            accumulated.push_back(angle);
+            multiplied.push_back(static_cast<float>(i) * step);
+            angle += step;
+        }
+        ASSERT_NE(bitsOf(accumulated, 1), bitsOf(multiplied, 1)) << "the two models agree: no fault could show";
+
+        ofSetCircleResolution(n == 22 ? 23 : 22);  // a different table first, so this one is built
+        cosAngles.clear();
+        sinAngles.clear();
+        ofSetCircleResolution(n);
+        for (const std::vector<float>* called : {&cosAngles, &sinAngles}) {
+            const size_t calls = called->size();
+            ASSERT_TRUE(calls == accumulated.size() || calls + 1 == accumulated.size()) << calls << " calls";
+            EXPECT_EQ(bitsOf(*called, calls - (accumulated.size() - 1)), bitsOf(accumulated, 1));
         }
     }
 }

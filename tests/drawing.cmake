@@ -1,6 +1,7 @@
 # Circles, lines, shapes and value mapping.
 
-# Circles and lines; counts the circle table's trigonometry through a link-time wrap.
+# Circles and lines; counts the circle table's trigonometry and records its angles
+# through link-time wraps.
 mousesketch_add_test(circle_line_tests GL SOURCES circle_line_tests.cpp)
 target_link_options(circle_line_tests PRIVATE -Wl,--wrap=cosf,--wrap=sinf,--wrap=sincosf)
 

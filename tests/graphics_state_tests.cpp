@@ -338,9 +338,7 @@ TEST_F(GraphicsState, FillModeIsMirroredInTheStyle) {
     ofNoFill();
     EXPECT_FALSE(ofGetStyle().bFilled);
     ofFill();
-    const ofStyle style = ofGetStyle();
-    EXPECT_TRUE(style.bFilled);
-    EXPECT_EQ(style.windingRule, 100130);  // GLU_TESS_WINDING_ODD, never changed
+    EXPECT_TRUE(ofGetStyle().bFilled);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The clock and the figure over long runs, through the fake wall clock:
 // elapsed time across 2^24 ms (where float seconds start to round) and across
-// the wraps of the 32-bit millisecond system time, and the animation's bounds
-// at times up to the longest run the clock defines (2^31 ms, 24.8 days).
+// the wraps of the 32-bit millisecond system time, and the animation as the
+// figure reads the clock, at times up to the longest run the clock defines
+// (2^31 ms, 24.8 days).
 #include "FakeClock.h"
 #include "body.h"
 #include "head.h"
@@ -17,6 +18,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -117,7 +120,58 @@ private:
     int saved;
 };
 
-TEST_F(LongRunTest, AnimationKeepsItsBoundsUpToTheLongestRun) {
+// Runs a fresh head, body and tail through `times` (ms after a reset at
+// start) and compares each update with a model computed from the seconds the
+// clock should give there, (float)ms / 1000 in single precision. Returns how
+// many times differ, the first five described in `report`.
+int animationMismatches(const Start& start, const std::vector<int64_t>& times, std::vector<std::string>& report) {
+    const float maxWhisker = 0.19634955f;  // pi / 16
+    const double pi = 3.141592653589793;
+    SilencedStdout silence;  // GoogleTest reports there too: failures are left to the caller
+    head h;
+    body b;
+    tail t;
+    int count = 0;
+    for (int64_t ms : times) {
+        runFor(start.epochMs, ms);
+        const int x = static_cast<int>(ms % 2000) - 500;  // targets far off the window too
+        const int y = static_cast<int>(ms % 1500) - 400;
+        h.update(static_cast<float>(x), static_cast<float>(y));
+        b.update(static_cast<float>(x), static_cast<float>(y));
+        t.update(x, y, b.radius);
+
+        const float sec = static_cast<float>(ms) / 1000.0f;
+        // Body: 30 +- 10 at 3.5 rad/s, truncated toward zero.
+        const int radius = static_cast<int>(30.0 + std::sin(3.5 * static_cast<double>(sec)) * 10.0);
+        // Whiskers: the sine at 4.5 rad/s taken from [-1, 1] to [-pi/16, pi/16].
+        const float swing = static_cast<float>(std::sin(4.5 * static_cast<double>(sec)));
+        const float whisker = (swing + 1.0f) / 2.0f * (2.0f * maxWhisker) - maxWhisker;
+        // Tail: the load sin(4 pi t), with 4 t in single precision, bends the
+        // beam by -x^3 load / (inertia x elasticity x 6).
+        const float load = static_cast<float>(std::sin(static_cast<double>(4.0f * sec) * pi));
+        const float bend = load / (t.inertia * (t.elasticity * 6));
+        const auto deflection = [&](int i) {
+            const double along = t.spacing * i;
+            return static_cast<float>(-(along * along * along) * bend);
+        };
+
+        bool same = b.radius == radius && h.whiskerAngle == whisker;
+        for (int i = 0; i < t.numPoints; i++) same = same && t.points[i].y == deflection(i);
+        if (!same && count++ < 5) {
+            const int end = t.numPoints - 1;
+            std::ostringstream out;
+            out << start.name << ", " << ms << " ms (" << sec << " s): radius " << b.radius << " (model " << radius
+                << "), whisker " << h.whiskerAngle << " (" << whisker << "), tail end " << t.points[end].y << " ("
+                << deflection(end) << ")";
+            report.push_back(out.str());
+        }
+    }
+    return count;
+}
+
+// A fault in the clock's long-run arithmetic, or in how a part reads the
+// time, shows as a radius, whisker swing or tail bend unlike the model's.
+TEST_F(LongRunTest, AnimationFollowsTheClockSecondsUpToTheLongestRun) {
     // Times: seeded random ones over the whole range, and the spots where the
     // float seconds change resolution.
     std::mt19937 rng(24);
@@ -131,32 +185,11 @@ TEST_F(LongRunTest, AnimationKeepsItsBoundsUpToTheLongestRun) {
     // at its full bend (exactly while the seconds are exact).
     for (int64_t periods = 1; periods * 500 < kTwo31; periods *= 2) times.push_back(periods * 500 + 125);
 
-    const float maxWhisker = 0.19634955f;  // pi / 16
-    // Largest deflection, at x = 90 with the load at +-1: 90^3 / (4 pi x 200 x 6).
-    tail probe;
-    const double maxDeflection = 729000.0 / (probe.inertia * (probe.elasticity * 6)) * (1 + 1e-6);
-
-    SilencedStdout silence;
     for (const Start& s : {kStarts[0], kStarts[2]}) {
-        head h;
-        body b;
-        tail t;
-        int outside = 0;
-        for (int64_t ms : times) {
-            runFor(s.epochMs, ms);
-            const int x = static_cast<int>(ms % 2000) - 500;  // targets far off the window too
-            const int y = static_cast<int>(ms % 1500) - 400;
-            h.update(static_cast<float>(x), static_cast<float>(y));
-            b.update(static_cast<float>(x), static_cast<float>(y));
-            t.update(x, y, b.radius);
-            bool ok = b.radius >= 20 && b.radius <= 40 && std::fabs(h.whiskerAngle) <= maxWhisker;
-            for (int i = 0; i < t.numPoints; i++) ok = ok && std::fabs(t.points[i].y) <= maxDeflection;
-            if (!ok && outside++ < 5) {
-                ADD_FAILURE() << s.name << ", " << ms << " ms: radius " << b.radius << ", whisker "
-                              << h.whiskerAngle << ", tail end " << t.points[9].y;
-            }
-        }
-        EXPECT_EQ(outside, 0) << s.name;
+        std::vector<std::string> report;
+        const int mismatches = animationMismatches(s, times, report);
+        for (const std::string& line : report) ADD_FAILURE() << line;
+        EXPECT_EQ(mismatches, 0) << s.name << ": updates unlike the model, of " << times.size();
     }
 }
 

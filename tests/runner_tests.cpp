@@ -1,7 +1,9 @@
 // The runner without a GL window of its own: before any window is installed,
 // with a recording window in place of the GLUT one, the exit sequence through
-// a real exit, and game mode (glutInit runs once per process, so the GLUT
-// cases run in a child of this executable, which opens no window itself).
+// a real exit (media hooks included, seen through link-time wraps), a second
+// application after a loop that returned, and game mode (glutInit runs once
+// per process, so the GLUT cases run in a child of this executable, which
+// opens no window itself).
 //
 // Death tests re-execute the binary ("threadsafe"), so each child starts with
 // no window installed and the exit callback not yet registered.
@@ -20,11 +22,29 @@
 #include <cstdlib>
 #include <string>
 
+std::string trace;  // what the child saw, in order; outlives the application
+
+// --- Media hook seams --- (the executable links with --wrap of the three
+// hooks' mangled names; each wrapper records the hook and calls the real one)
+extern "C" void __real__ZN13ofSoundPlayer9closeFmodEv();
+extern "C" void __real__Z14closeQuicktimev();
+extern "C" void __real__Z16ofCloseFreeImagev();
+extern "C" void __wrap__ZN13ofSoundPlayer9closeFmodEv() {
+    trace += "sound ";
+    __real__ZN13ofSoundPlayer9closeFmodEv();
+}
+extern "C" void __wrap__Z14closeQuicktimev() {
+    trace += "movie ";
+    __real__Z14closeQuicktimev();
+}
+extern "C" void __wrap__Z16ofCloseFreeImagev() {
+    trace += "image ";
+    __real__Z16ofCloseFreeImagev();
+}
+
 namespace {
 
 using testing::ExitedWithCode;
-
-std::string trace;  // what the child saw, in order; outlives the application
 
 class TracingApp : public ofBaseApp {
 public:
@@ -40,8 +60,35 @@ public:
 };
 
 struct ExitListener {
-    void onExit(const void*, ofEventArgs&) { trace += "E"; }
+    void onExit(const void*, ofEventArgs&) { trace += mark; }
+    std::string mark = "E";
 };
+
+// An application that records its end under its name.
+class NamedApp : public ofBaseApp {
+public:
+    explicit NamedApp(char n) : name(n) {}
+    ~NamedApp() override { trace += std::string(1, name) + "~ "; }
+    void exit() override { trace += std::string(1, name) + "X "; }
+    const char name;
+};
+
+// Its loop names the application it runs and returns at once.
+class ReturningWindow : public ofAppBaseWindow {
+public:
+    void runAppViaInfiniteLoop(ofBaseApp* app) override {
+        trace += "R" + std::string(1, static_cast<NamedApp*>(app)->name) + " ";
+    }
+};
+
+// Prints the trace at process exit; registered before ofRunApp registers the
+// exit callback, so it runs after that callback.
+void printTraceAtExit() {
+    atexit([] {
+        fprintf(stderr, "<<%s>>\n", trace.c_str());
+        fflush(stderr);
+    });
+}
 
 // Records the runner's calls; its loop returns at once, as the base window's does.
 class RecordingWindow : public ofAppBaseWindow {
@@ -101,9 +148,31 @@ TEST_F(Runner, RunAppStartsInOrderAndTheExitCallbackFinishesTheApp) {
             window.app = app;
             ofRunApp(app);  // the recording window's loop returns
             trace += "| ";
-            exit(0);  // exit(), the exit broadcast, then the destructor
+            exit(0);  // the media hooks, exit(), the exit broadcast, then the destructor
         },
-        ExitedWithCode(0), traceRegex("O640x480m1 I mouse=0,0 R same elapsed=0 seeded=yes | XE~"));
+        ExitedWithCode(0),
+        traceRegex("O640x480m1 I mouse=0,0 R same elapsed=0 seeded=yes | sound movie image XE~"));
+}
+
+// A loop that returns leaves its application running: the next different one
+// finishes it first, as process exit would (without the media hooks, which
+// belong to the process's end); the same one passed again is kept.
+TEST_F(Runner, ASecondApplicationFinishesTheFirstAndTheSameOneIsKept) {
+    EXPECT_EXIT(
+        {
+            ExitListener listener{"E "};
+            ofEvents.exit += Poco::delegate(&listener, &ExitListener::onExit);
+            printTraceAtExit();
+            ReturningWindow window;
+            ofSetupOpenGL(&window, 1024, 768, OF_WINDOW);
+            NamedApp* a = new NamedApp('a');
+            ofRunApp(a);
+            ofRunApp(a);
+            ofRunApp(new NamedApp('b'));
+            trace += "| ";
+            exit(0);
+        },
+        ExitedWithCode(0), traceRegex("Ra Ra aX E a~ Rb | sound movie image bX E b~ "));
 }
 
 TEST_F(Runner, NullApplicationIsStartedAndFinishedWithoutCalls) {
@@ -111,18 +180,14 @@ TEST_F(Runner, NullApplicationIsStartedAndFinishedWithoutCalls) {
         {
             ExitListener listener;
             ofEvents.exit += Poco::delegate(&listener, &ExitListener::onExit);
-            // Registered before ofRunApp registers the exit callback, so it runs after it.
-            atexit([] {
-                fprintf(stderr, "<<%s>>\n", trace.c_str());
-                fflush(stderr);
-            });
+            printTraceAtExit();
             ofAppBaseWindow window;
             ofSetupOpenGL(&window, 1024, 768, OF_WINDOW);
             ofRunApp(nullptr);
             trace += "returned ";
             exit(0);
         },
-        ExitedWithCode(0), traceRegex("returned E"));
+        ExitedWithCode(0), traceRegex("returned sound movie image E"));
 }
 
 TEST_F(Runner, SizesAreTheWindowSizeTruncatedTowardZero) {

@@ -2,7 +2,8 @@
 // display and idle passes called directly (no application is installed, so
 // they run frames without application calls), frame timing on the fake
 // clock, pacing through a link-time wrap of usleep, full-screen requests,
-// the size getters and vertical sync.
+// the size getters, and the runner's swap-control choice through wraps of
+// the GLX extension query and function lookup.
 #include "FakeClock.h"
 #include "GlTest.h"
 #include "ofMain.h"
@@ -15,16 +16,54 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
 // --- usleep seam --- (the executable links with -Wl,--wrap=usleep)
 static std::vector<useconds_t> sleeps;  // every usleep request of the framework, microseconds
 
+// Requests of a second or more are recorded but not slept (an hour-long frame
+// period).
 extern "C" int __real_usleep(useconds_t usec);
 extern "C" int __wrap_usleep(useconds_t usec) {
     sleeps.push_back(usec);
-    return __real_usleep(usec);
+    return usec < 1000000 ? __real_usleep(usec) : 0;
+}
+
+// --- GLX seams --- (the executable links with
+// -Wl,--wrap=glXQueryExtensionsString,--wrap=glXGetProcAddressARB; the
+// vertical-sync tests list extensions and hand out recording swap functions)
+static bool bFakeExtensions = false;          // glXQueryExtensionsString answers fakeExtensions
+static const char* fakeExtensions = nullptr;  // the extension string while bFakeExtensions
+static std::string swapCalls;                 // "EXT 1 ", "MESA 0 ", ...: the swap calls made
+
+extern "C" const char* __real_glXQueryExtensionsString(Display* dpy, int screen);
+extern "C" const char* __wrap_glXQueryExtensionsString(Display* dpy, int screen) {
+    return bFakeExtensions ? fakeExtensions : __real_glXQueryExtensionsString(dpy, screen);
+}
+
+static void recordSwapIntervalEXT(Display* dpy, GLXDrawable drawable, int interval) {
+    swapCalls += "EXT " + std::to_string(interval) + " ";
+    if (dpy != glXGetCurrentDisplay() || drawable != glXGetCurrentDrawable()) swapCalls += "(not the current drawable) ";
+}
+static int recordSwapIntervalMESA(unsigned interval) {
+    swapCalls += "MESA " + std::to_string(interval) + " ";
+    return 0;
+}
+static int recordSwapIntervalSGI(int interval) {
+    swapCalls += "SGI " + std::to_string(interval) + " ";
+    return 0;
+}
+
+extern "C" __GLXextFuncPtr __real_glXGetProcAddressARB(const GLubyte* name);
+extern "C" __GLXextFuncPtr __wrap_glXGetProcAddressARB(const GLubyte* name) {
+    const std::string n = reinterpret_cast<const char*>(name);
+    if (n == "glXSwapIntervalEXT") return reinterpret_cast<__GLXextFuncPtr>(recordSwapIntervalEXT);
+    if (n == "glXSwapIntervalMESA") return reinterpret_cast<__GLXextFuncPtr>(recordSwapIntervalMESA);
+    if (n == "glXSwapIntervalSGI") return reinterpret_cast<__GLXextFuncPtr>(recordSwapIntervalSGI);
+    return __real_glXGetProcAddressARB(name);
 }
 
 namespace {
@@ -145,6 +184,46 @@ TEST_F(Window, SetFrameRateRestartsTheEstimateFromTheTarget) {
     ASSERT_NE(moved, 30.0f);
     window.setFrameRate(0);  // pacing off; the estimate is left alone
     EXPECT_EQ(window.getFrameRate(), moved);
+}
+
+// The period a rate gives is the sleep of an idle pass right after the
+// previous one; pacing off shows as no sleep and an estimate left alone.
+TEST_F(Window, FrameRateGivesATruncatedPeriodUpToAnHourOrTurnsPacingOff) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float rate;
+        long periodMs;  // 0: pacing off
+    };
+    const Case cases[] = {
+        {60, 16},
+        {30, 33},
+        {120, 8},
+        {2.77778e-4f, 3599997},  // just under an hour
+        {1.0f / 3600, 3600000},  // one hour exactly
+        {2.7777e-4f, 3600000},   // 3600100.5 ms, capped
+        {1e-7f, 3600000},        // 1e10 ms does not fit an int
+        {std::numeric_limits<float>::denorm_min(), 3600000},  // an infinite period
+        {0, 0},
+        {-60, 0},
+        {-1e-7f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {inf, 0},
+        {-inf, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "setFrameRate(" << c.rate << ")");
+        FreshWindow fresh;
+        ofAppGlutWindow::display();  // pacing starts after the first frame
+        fresh.setFrameRate(30);      // pacing on at 33 ms, estimate 30
+        fresh.setFrameRate(c.rate);
+        ofAppGlutWindow::idle_cb();  // marks the start of a period
+        sleeps.clear();
+        ofAppGlutWindow::idle_cb();
+        std::vector<useconds_t> wantSleeps;
+        if (c.periodMs > 0) wantSleeps.push_back(static_cast<useconds_t>(c.periodMs * 1000));
+        EXPECT_EQ(sleeps, wantSleeps);
+        EXPECT_EQ(fresh.getFrameRate(), c.periodMs > 0 ? c.rate : 30.0f);
+    }
 }
 
 // Pads the period since the previous pacing step out to the frame period.
@@ -370,19 +449,41 @@ TEST_F(Window, CursorAndTitleGoToTheWindow) {
 
 // --- Vertical sync ---
 
-// Xvfb lists no swap-control extension, and calling one that is not listed
-// can end the process through an X error: there the call must do nothing.
-TEST_F(Window, VerticalSyncDoesNotFault) {
-    Display* dpy = glXGetCurrentDisplay();
-    ASSERT_NE(dpy, nullptr);
-
-    ofSetVerticalSync(true);
-    ofSetVerticalSync(false);
-    ofSetVerticalSync(true);
-    XSync(dpy, False);  // any X error would arrive here
-    ofAppGlutWindow::display();
-    glFinish();
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+// The swap-control choice made on the real context, against each listed
+// extension string; the swap functions handed out record their calls.
+TEST_F(Window, VerticalSyncPrefersExtThenMesaThenSgiSwapControl) {
+    struct Case {
+        const char* extensions;
+        bool sync;
+        const char* want;  // the recorded calls
+    };
+    const Case cases[] = {
+        {"GLX_EXT_swap_control", true, "EXT 1 "},
+        {"GLX_EXT_swap_control", false, "EXT 0 "},
+        {"GLX_EXT_swap_control_tear", true, ""},  // a longer name is not a match
+        {"GLX_EXT_swap_control GLX_ARB_multisample GLX_SGI_make_current_read", true, "EXT 1 "},
+        {"GLX_ARB_multisample GLX_EXT_swap_control GLX_SGI_make_current_read", true, "EXT 1 "},
+        {"GLX_ARB_multisample GLX_SGI_make_current_read GLX_EXT_swap_control", true, "EXT 1 "},
+        {"GLX_MESA_swap_control GLX_EXT_swap_control", true, "EXT 1 "},
+        {"GLX_MESA_swap_control", true, "MESA 1 "},
+        {"GLX_MESA_swap_control", false, "MESA 0 "},
+        {"GLX_EXT_swap_control_tear XGLX_MESA_swap_control GLX_MESA_swap_control", true, "MESA 1 "},
+        {"GLX_SGI_swap_control", true, "SGI 1 "},
+        {"GLX_SGI_swap_control", false, ""},  // the SGI form cannot turn sync off
+        {"GLX_ARB_multisample GLX_EXT_visual_info", true, ""},
+        {"", true, ""},
+        {nullptr, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "\"" << (c.extensions ? c.extensions : "(null)") << "\", sync "
+                                        << c.sync);
+        swapCalls.clear();
+        fakeExtensions = c.extensions;
+        bFakeExtensions = true;
+        ofSetVerticalSync(c.sync);
+        bFakeExtensions = false;
+        EXPECT_EQ(swapCalls, c.want);
+    }
 }
 
 }  // namespace

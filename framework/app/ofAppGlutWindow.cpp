@@ -16,6 +16,7 @@
 
 #include <unistd.h>  // usleep
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,9 @@ static const int kEscapeKey = 27;
 static const int kSpecialKeyBit = 0x100;  // special keys arrive as GLUT code | 0x100
 static const int kGameModeBitsPerPixel = 32;
 static const int kGameModeRefreshHz = 60;
+// Longest frame period, ms (one hour): its microseconds, 3.6e9, stay within
+// usleep's 32-bit argument.
+static const int kMaxMillisForFrame = 3600000;
 static char glutProgramName[] = "mousesketch";  // glutInit takes a mutable argv; the command line is not passed
 
 // --- State --- (the constructor resets all but windowW/windowH and ofAppPtr)
@@ -200,13 +204,17 @@ ofPoint ofAppGlutWindow::getScreenSize() {
 }
 
 void ofAppGlutWindow::setFrameRate(float targetRate) {
-    if (targetRate == 0) {
-        bFrameRateSet = false;
+    if (!std::isfinite(targetRate) || targetRate <= 0) {
+        bFrameRateSet = false;  // the period and the estimate are left as they are
         return;
     }
     bFrameRateSet = true;
-    float durationOfFrame = 1.0f / targetRate;
-    millisForFrame = static_cast<int>(durationOfFrame * 1000.0f);  // 60 -> 16, 30 -> 33, 120 -> 8
+    // Capped before the conversion: the period of a tiny rate (infinite for
+    // the smallest) does not fit an int.
+    const float millis = 1.0f / targetRate * 1000.0f;
+    millisForFrame = millis > static_cast<float>(kMaxMillisForFrame)
+                         ? kMaxMillisForFrame
+                         : static_cast<int>(millis);  // 60 -> 16, 30 -> 33, 120 -> 8
     frameRate = targetRate;  // the estimate restarts from the requested rate
 }
 

@@ -34,7 +34,9 @@ public:
     ofPoint getWindowSize() override;      // the stored size, updated on every reshape
     ofPoint getScreenSize() override;      // queried from GLUT
 
-    // Pace frames to targetRate per second; 0 turns pacing off.
+    // Pace frames to targetRate per second; the period is truncated to whole
+    // ms and capped at one hour. 0, negative, NaN and infinite rates turn
+    // pacing off.
     void setFrameRate(float targetRate) override;
     void setWindowTitle(std::string title) override;
 

@@ -25,6 +25,16 @@ static ofBaseApp* OFSAptr = nullptr;         // started by ofRunApp; owned, dele
 static ofEventArgs voidEventArgs;            // record of the exit broadcast
 static bool bExitCallbackRegistered = false;  // atexit once per process: a second ofRunApp must not delete twice
 
+// --- Application end ---
+// Finish the application as process exit does: its exit(), the exit broadcast
+// (also without an application), its deletion.
+static void finishApp() {
+    if (OFSAptr) OFSAptr->exit();
+    ofEvents.exit.notify(nullptr, voidEventArgs);
+    delete OFSAptr;
+    OFSAptr = nullptr;
+}
+
 // --- Swap control ---
 // True when name is a whole entry of the space-separated list (a prefix such
 // as GLX_EXT_swap_control of GLX_EXT_swap_control_tear does not count).
@@ -77,6 +87,10 @@ void ofRunApp(ofBaseApp* app) {
         delete app;
         return;
     }
+    // A loop that returned leaves its application running: a different one
+    // takes over only after it is finished. The same one again is kept, as it
+    // is about to run.
+    if (OFSAptr && OFSAptr != app) finishApp();
     OFSAptr = app;
     if (app) {
         app->mouseX = 0;
@@ -129,7 +143,5 @@ void ofExitCallback() {
     ofSoundPlayer::closeFmod();
     closeQuicktime();
     ofCloseFreeImage();
-    if (OFSAptr) OFSAptr->exit();
-    ofEvents.exit.notify(nullptr, voidEventArgs);
-    delete OFSAptr;
+    finishApp();
 }

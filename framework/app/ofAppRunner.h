@@ -12,6 +12,9 @@ void ofSetupOpenGL(ofAppBaseWindow* window, int w, int h, int screenMode);
 // Take ownership of app (created with new; may be null), register the exit
 // callback and run the window's loop. With the GLUT window it never returns.
 // Without an installed window it logs an error, deletes app and returns.
+// After a loop that returned, a different app first finishes the running one
+// as process exit would (exit(), the exit broadcast, deletion); the same app
+// again is run without being finished.
 void ofRunApp(ofBaseApp* app);
 
 // Size of the installed window in whole pixels; 0 when none is installed.

@@ -11,24 +11,26 @@
 // --- Records ---
 class ofColor {
 public:
+    // Components on the 0..255 scale; all 0 (transparent black) by default.
+    ofColor(float r = 0, float g = 0, float b = 0, float a = 0) : red(r), green(g), blue(b), alpha(a) {}
     virtual ~ofColor() {}
-    float red = 0;    // 0..255
-    float green = 0;  // 0..255
-    float blue = 0;   // 0..255
-    float alpha = 0;  // 0..255, 255 opaque
+    float red;    // 0..255
+    float green;  // 0..255
+    float blue;   // 0..255
+    float alpha;  // 0..255, 255 opaque
 };
 
 // Mirror of the current drawing settings; drawing never reads it back.
 class ofStyle {
 public:
     virtual ~ofStyle() {}
-    ofColor drawColor;         // last ofSetColor, clamped, 0..255
-    int windingRule = 100130;  // GLU_TESS_WINDING_ODD; shapes use the global rule
+    ofColor drawColor{255, 255, 255, 255};  // last ofSetColor, clamped, 0..255; opaque white before any
+    int windingRule = 100130;               // GLU_TESS_WINDING_ODD; shapes use the global rule
     int spareInt = 0;
-    bool bFilled = true;       // ofFill / ofNoFill
+    bool bFilled = true;                    // ofFill / ofNoFill
     bool bBlending = false;
     bool bSmoothing = false;
-    int circleRes = 20;        // points of the circle table; 22 once a circle is drawn
+    int circleRes = 20;                     // points of the circle table; 22 once a circle is drawn
     float spareFloat = 1.0f;
 };
 
