@@ -2,13 +2,13 @@
 
 # Circles and lines; counts the circle table's trigonometry and records its angles
 # through link-time wraps.
-mousesketch_add_test(circle_line_tests GL SOURCES circle_line_tests.cpp)
-target_link_options(circle_line_tests PRIVATE -Wl,--wrap=cosf,--wrap=sinf,--wrap=sincosf)
+mousesketch_add_test(mousesketch_circle_line_tests GL SOURCES circle_line_tests.cpp)
+target_link_options(mousesketch_circle_line_tests PRIVATE -Wl,--wrap=cosf,--wrap=sinf,--wrap=sincosf)
 
 # Shapes; counts the tessellators and their callbacks through link-time wraps
 # (the real GLU still does the work).
-mousesketch_add_test(shape_tests GL SOURCES shape_tests.cpp)
-target_link_options(shape_tests PRIVATE
+mousesketch_add_test(mousesketch_shape_tests GL SOURCES shape_tests.cpp)
+target_link_options(mousesketch_shape_tests PRIVATE
   -Wl,--wrap=gluNewTess,--wrap=gluDeleteTess,--wrap=gluTessVertex,--wrap=gluTessCallback)
 
-mousesketch_add_test(map_tests SOURCES map_tests.cpp)
+mousesketch_add_test(mousesketch_map_tests SOURCES map_tests.cpp)

@@ -3,11 +3,11 @@
 # sketch binary on an X server of the test's own.
 # Their pixel checks read the finished frame at the moment it is swapped.
 foreach(name input_tests events_tests)
-  mousesketch_add_test(${name} GL SOURCES ${name}.cpp support/SwapHook.cpp)
-  target_link_options(${name} PRIVATE -Wl,--wrap=glutSwapBuffers)
+  mousesketch_add_test(mousesketch_${name} GL SOURCES ${name}.cpp support/SwapHook.cpp)
+  target_link_options(mousesketch_${name} PRIVATE -Wl,--wrap=glutSwapBuffers)
 endforeach()
 
-mousesketch_add_test(escape_tests SOURCES escape_tests.cpp)
-target_link_libraries(escape_tests PRIVATE sketch_harness)
-target_compile_definitions(escape_tests PRIVATE MOUSESKETCH_BINARY="$<TARGET_FILE:mousesketch>")
-add_dependencies(escape_tests mousesketch)
+mousesketch_add_test(mousesketch_escape_tests SOURCES escape_tests.cpp)
+target_link_libraries(mousesketch_escape_tests PRIVATE mousesketch_sketch_harness)
+target_compile_definitions(mousesketch_escape_tests PRIVATE MOUSESKETCH_BINARY="$<TARGET_FILE:mousesketch>")
+add_dependencies(mousesketch_escape_tests mousesketch)

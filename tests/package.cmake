@@ -12,14 +12,14 @@ if(NOT MOUSESKETCH_SANITIZE)
     set_tests_properties(consumer_${kind} PROPERTIES FIXTURES_SETUP consumers TIMEOUT 300)
   endforeach()
 
-  add_executable(consumer_tests consumer_tests.cpp)
-  target_link_libraries(consumer_tests PRIVATE GTest::gtest_main sketch_harness)
-  target_compile_definitions(consumer_tests PRIVATE
+  add_executable(mousesketch_consumer_tests consumer_tests.cpp)
+  target_link_libraries(mousesketch_consumer_tests PRIVATE GTest::gtest_main mousesketch_sketch_harness)
+  target_compile_definitions(mousesketch_consumer_tests PRIVATE
     MOUSESKETCH_CONSUMER_PACKAGE="${consumers_dir}/package/build/consumer"
     MOUSESKETCH_CONSUMER_SUBDIRECTORY="${consumers_dir}/subdirectory/build/consumer"
     MOUSESKETCH_CONSUMER_PKGCONFIG="${consumers_dir}/package/pkgconfig/consumer")
-  mousesketch_target_options(consumer_tests)
-  gtest_discover_tests(consumer_tests DISCOVERY_TIMEOUT 60
+  mousesketch_target_options(mousesketch_consumer_tests)
+  gtest_discover_tests(mousesketch_consumer_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED consumers)
 endif()
 

@@ -1,22 +1,22 @@
 # Runner, clock, log, drawing state, window and frame loop.
 
-mousesketch_add_test(clock_log_tests SOURCES clock_log_tests.cpp)
+mousesketch_add_test(mousesketch_clock_log_tests SOURCES clock_log_tests.cpp)
 # No GL window of its own: runs the runner before any window exists and GLUT's
 # game mode in children. Sees the exit callback's media hooks through wraps of
 # their mangled names: ofSoundPlayer::closeFmod, closeQuicktime, ofCloseFreeImage.
-mousesketch_add_test(runner_tests X SOURCES runner_tests.cpp)
-target_link_options(runner_tests PRIVATE
+mousesketch_add_test(mousesketch_runner_tests X SOURCES runner_tests.cpp)
+target_link_options(mousesketch_runner_tests PRIVATE
   -Wl,--wrap=_ZN13ofSoundPlayer9closeFmodEv,--wrap=_Z14closeQuicktimev,--wrap=_Z16ofCloseFreeImagev)
 # The drawing state before any window (and its graphic defaults) exists.
-mousesketch_add_test(drawing_defaults_tests SOURCES drawing_defaults_tests.cpp)
-mousesketch_add_test(graphics_state_tests GL SOURCES graphics_state_tests.cpp)
-mousesketch_add_test(frame_loop_tests GL SOURCES frame_loop_tests.cpp)
+mousesketch_add_test(mousesketch_drawing_defaults_tests SOURCES drawing_defaults_tests.cpp)
+mousesketch_add_test(mousesketch_graphics_state_tests GL SOURCES graphics_state_tests.cpp)
+mousesketch_add_test(mousesketch_frame_loop_tests GL SOURCES frame_loop_tests.cpp)
 
 # Sees the pacing sleeps through a link-time wrap of usleep, and the vertical-
 # sync choice through wraps of the GLX extension string and function lookup;
 # reads the window title with Xlib.
 find_package(X11 REQUIRED)  # X11::X11
-mousesketch_add_test(window_tests GL SOURCES window_tests.cpp)
-target_link_options(window_tests PRIVATE
+mousesketch_add_test(mousesketch_window_tests GL SOURCES window_tests.cpp)
+target_link_options(mousesketch_window_tests PRIVATE
   -Wl,--wrap=usleep,--wrap=glXQueryExtensionsString,--wrap=glXGetProcAddressARB)
-target_link_libraries(window_tests PRIVATE X11::X11)
+target_link_libraries(mousesketch_window_tests PRIVATE X11::X11)
