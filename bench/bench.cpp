@@ -6,7 +6,11 @@
 // --same-frame, checks that both programs print the same lines and draw the
 // same pixels. Prints a Markdown table and the verdict on each target; exits 1
 // when a target is missed.
-#include "xdriver.h"
+#include "Process.h"
+#include "XDriver.h"
+#include "XServer.h"
+
+#include <X11/keysym.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,11 +21,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
-using xdriver::Child;
+using harness::Process;
 
 namespace {
 
@@ -33,6 +40,8 @@ const int kLinesPerUpdate = 10;
 const double kStartTimeout = 30;       // seconds for a window to appear
 const double kExitTimeout = 10;        // seconds for a program to end after Escape
 const long kMinFigurePixels = 2000;    // the resting figure covers about 4500 pixels
+const int kWindowW = 1024;             // both programs' window
+const int kWindowH = 768;
 
 // --- Options ---
 struct Options {
@@ -47,6 +56,7 @@ struct Options {
     bool bSameFrame = false;     // the same-output, same-pixels check instead
     bool bOwnServer = false;     // run on a private Xvfb rather than $DISPLAY
     std::string dir;             // where the programs are: this executable's directory
+    std::string display;         // the X display the programs run on
 };
 
 struct Sample {
@@ -57,6 +67,14 @@ struct Sample {
 };
 
 // --- Helpers ---
+double now() {
+    return harness::monotonicSeconds();
+}
+
+void sleepFor(double seconds) {
+    if (seconds > 0) harness::sleepMs(static_cast<int>(seconds * 1000));
+}
+
 std::string selfDir() {
     char buf[4096];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -98,28 +116,29 @@ std::string today() {
 }
 
 // Wait for the first output to arrive after `after`, then read lines, time and CPU together.
-bool snapshot(Child& c, double after, long* lines, double* when, double* cpu) {
+bool snapshot(Process& c, double after, long* lines, double* when, double* cpu) {
     const double end = after + 5;
-    while (xdriver::now() < end) {
-        c.lastArrival(lines, when);
+    while (now() < end) {
+        c.lastArrival(*lines, *when);
         if (*when > after) {
             *cpu = c.cpuSeconds();
             return *cpu >= 0;
         }
-        xdriver::sleepFor(0.0005);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return false;
 }
 
 // Escape, then the exit status; the program is killed when it does not end.
-bool finish(Display* dpy, Window win, Child& c, const char* name) {
-    xdriver::pressEscape(dpy, win);
-    int status = 0;
-    if (!c.wait(kExitTimeout, &status)) {
+bool finish(Display* dpy, Window win, Process& c, const char* name) {
+    harness::focus(dpy, win);
+    harness::tapKey(dpy, XK_Escape);
+    if (!c.wait(kExitTimeout)) {
         fprintf(stderr, "%s did not end after Escape; killed\n", name);
         c.kill();
         return false;
     }
+    const int status = c.status();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, "%s ended with status %d\n%s", name, status, c.errorOutput().c_str());
         return false;
@@ -127,37 +146,41 @@ bool finish(Display* dpy, Window win, Child& c, const char* name) {
     return true;
 }
 
-bool launch(Display* dpy, Child& c, const std::string& path, const std::vector<std::string>& env, bool keep,
-            Window* win) {
-    const std::vector<Window> before = xdriver::topLevelWindows(dpy);
-    if (!c.start(path, env, keep)) {
-        fprintf(stderr, "cannot start %s\n", path.c_str());
+// Starts the program and waits for its window (the only one on the display),
+// moved to the screen's corner so that all of it can be read back. Standard
+// output is kept only when `keep` is set; its lines are always counted.
+bool launch(Display* dpy, Process& c, const std::string& path, std::vector<std::string> env, bool keep,
+            const Options& o, Window* win) {
+    env.push_back("DISPLAY=" + o.display);
+    const Process::Sink countOnly = [](const char*, size_t) {};
+    if (!c.start(path, {}, env, harness::Output::Capture, keep ? nullptr : countOnly)) {
+        fprintf(stderr, "cannot start %s: %s\n", path.c_str(), c.error().c_str());
         return false;
     }
-    *win = xdriver::waitForWindow(dpy, before, kStartTimeout);
+    *win = harness::findWindow(dpy, kWindowW, kWindowH, static_cast<int>(kStartTimeout * 1000), &c);
     if (!*win) {
         fprintf(stderr, "no window from %s\n%s", path.c_str(), c.errorOutput().c_str());
         c.kill();
         return false;
     }
-    xdriver::moveToCorner(dpy, *win);
+    harness::placeWindow(dpy, *win, 0, 0);
     return true;
 }
 
 Sample measure(Display* dpy, const std::string& path, const char* name, const Options& o) {
     Sample s;
-    Child c;
+    Process c;
     Window win;
-    if (!launch(dpy, c, path, {}, false, &win)) return s;
+    if (!launch(dpy, c, path, {}, false, o, &win)) return s;
     long lines0 = 0, lines1 = 0;
     double t0 = 0, t1 = 0, cpu0 = 0, cpu1 = 0;
     bool ok;
     {
-        xdriver::PointerDriver pointer(win);
-        xdriver::sleepFor(o.warmup);
-        ok = snapshot(c, xdriver::now(), &lines0, &t0, &cpu0);
-        xdriver::sleepFor(o.seconds);
-        ok = ok && snapshot(c, xdriver::now(), &lines1, &t1, &cpu1);
+        harness::PointerDriver pointer(o.display, win);
+        sleepFor(o.warmup);
+        ok = snapshot(c, now(), &lines0, &t0, &cpu0);
+        sleepFor(o.seconds);
+        ok = ok && snapshot(c, now(), &lines1, &t1, &cpu1);
         s.peakMiB = static_cast<double>(c.statusKb("VmHWM")) / 1024.0;
     }
     ok = finish(dpy, win, c, name) && ok;
@@ -224,16 +247,15 @@ bool compare(Display* dpy, const Options& o) {
 // *newMin and *newMax: operator new calls per frame, fewest and most.
 bool countAllocations(Display* dpy, const std::string& path, const char* name, const Options& o, long* newMin,
                       long* newMax) {
-    Child c;
+    Process c;
     Window win;
     const std::vector<std::string> env = {"MOUSESKETCH_ALLOC_WARMUP=" + std::to_string(o.allocWarmup),
                                           "MOUSESKETCH_ALLOC_FRAMES=" + std::to_string(o.allocFrames)};
-    if (!launch(dpy, c, path, env, false, &win)) return false;
+    if (!launch(dpy, c, path, env, false, o, &win)) return false;
     {
-        xdriver::PointerDriver pointer(win);
+        harness::PointerDriver pointer(o.display, win);
         const long target = (o.allocWarmup + o.allocFrames + 20) * kLinesPerUpdate;
-        const double end = xdriver::now() + 600;
-        while (c.lines() < target && xdriver::now() < end) xdriver::sleepFor(0.05);
+        harness::waitUntil([&] { return c.lines() >= target; }, 600);
     }
     if (!finish(dpy, win, c, name)) return false;
     const std::string err = c.errorOutput();
@@ -270,22 +292,22 @@ bool allocations(Display* dpy, const Options& o) {
 // --- Resident memory over a long run ---
 bool soak(Display* dpy, const Options& o) {
     printf("\nResident memory of mousesketch over %ld updates (pointer looping):\n\n", o.soakFrames);
-    Child c;
+    Process c;
     Window win;
-    if (!launch(dpy, c, o.dir + "/../mousesketch", {}, false, &win)) return false;
+    if (!launch(dpy, c, o.dir + "/../mousesketch", {}, false, o, &win)) return false;
     std::vector<long> at, rss;
     {
-        xdriver::PointerDriver pointer(win);
+        harness::PointerDriver pointer(o.display, win);
         long next = 1000;
-        const double end = xdriver::now() + 3600;
-        while (next <= o.soakFrames && xdriver::now() < end) {
+        const double end = now() + 3600;
+        while (next <= o.soakFrames && now() < end) {
             const long updates = c.lines() / kLinesPerUpdate;
             if (updates >= next) {
                 at.push_back(updates);
                 rss.push_back(c.statusKb("VmRSS"));
                 next = next < 10000 ? 10000 : next + 10000;
             }
-            xdriver::sleepFor(0.02);
+            sleepFor(0.02);
         }
     }
     const long hwm = c.statusKb("VmHWM");
@@ -301,25 +323,24 @@ bool soak(Display* dpy, const Options& o) {
 bool sameFrame(Display* dpy, const Options& o) {
     const char* names[2] = {"mousesketch_frameclock", "bare_mouse_frameclock"};
     const long freezeFrame = 306, settleUpdates = 1000;  // 6.12 s: tail, whiskers and body all off centre
-    const xdriver::Point still = {600, 420};
+    const int stillX = 600, stillY = 420;
     std::string out[2];
-    xdriver::Image image[2];
+    std::unique_ptr<harness::Screenshot> shot[2];
     for (int i = 0; i < 2; i++) {
-        Child c;
+        Process c;
         Window win;
         if (!launch(dpy, c, o.dir + "/" + names[i], {"MOUSESKETCH_FREEZE_FRAME=" + std::to_string(freezeFrame)},
-                    true, &win)) {
+                    true, o, &win)) {
             return false;
         }
         // Pointer positions count from the first frame on: move once it is shown,
         // by two steps so that an event arrives wherever the pointer was.
-        const double end = xdriver::now() + 120;
-        while (c.lines() < 5 * kLinesPerUpdate && xdriver::now() < end) xdriver::sleepFor(0.01);
-        xdriver::movePointer(dpy, win, {still.x - 1, still.y - 1});
-        xdriver::sleepFor(0.05);
-        xdriver::movePointer(dpy, win, still);
-        while (c.lines() < settleUpdates * kLinesPerUpdate && xdriver::now() < end) xdriver::sleepFor(0.01);
-        image[i] = xdriver::grab(dpy, win);
+        harness::waitUntil([&] { return c.lines() >= 5 * kLinesPerUpdate; }, 120);
+        harness::movePointer(dpy, win, stillX - 1, stillY - 1);
+        sleepFor(0.05);
+        harness::movePointer(dpy, win, stillX, stillY);
+        harness::waitUntil([&] { return c.lines() >= settleUpdates * kLinesPerUpdate; }, 120);
+        shot[i] = std::make_unique<harness::Screenshot>(dpy, win);
         if (!finish(dpy, win, c, names[i])) return false;
         out[i] = c.output();
     }
@@ -331,25 +352,16 @@ bool sameFrame(Display* dpy, const Options& o) {
                            std::count(out[0].begin(), out[0].begin() + static_cast<long>(cut), '\n') >=
                                settleUpdates * kLinesPerUpdate - 1;
     // The figure must be in the picture: a frame of background alone proves nothing.
-    long figurePixels = 0;
-    for (size_t p = 0; p + 2 < image[0].rgb.size(); p += 3) {
-        figurePixels += image[0].rgb[p] != 200 || image[0].rgb[p + 1] != 200 || image[0].rgb[p + 2] != 200;
-    }
-    long differing = -1;
-    if (image[0].width == image[1].width && image[0].height == image[1].height && image[0].width > 0) {
-        differing = 0;
-        for (size_t p = 0; p < image[0].rgb.size(); p += 3) {
-            differing += memcmp(&image[0].rgb[p], &image[1].rgb[p], 3) != 0;
-        }
-    }
+    const long figurePixels = shot[0]->countOther(harness::kBackground);
+    const long differing = shot[0]->countDifferences(*shot[1]);
     printf("same lines: %s (%zu bytes compared)\n", linesSame ? "yes" : "NO", cut == std::string::npos ? 0 : cut);
-    printf("same pixels: %s (%ld of %d x %d differ)\n", differing == 0 ? "yes" : "NO", differing, image[0].width,
-           image[0].height);
+    printf("same pixels: %s (%ld of %d x %d differ)\n", differing == 0 ? "yes" : "NO", differing, shot[0]->width(),
+           shot[0]->height());
     printf("figure drawn: %s (%ld pixels not background)\n", figurePixels >= kMinFigurePixels ? "yes" : "NO",
            figurePixels);
     if (differing != 0) {
-        xdriver::writePpm(image[0], "same-frame-mousesketch.ppm");
-        xdriver::writePpm(image[1], "same-frame-bare.ppm");
+        shot[0]->writePpm("same-frame-mousesketch.ppm");
+        shot[1]->writePpm("same-frame-bare.ppm");
         printf("frames written to same-frame-mousesketch.ppm and same-frame-bare.ppm\n");
     }
     return linesSame && differing == 0 && figurePixels >= kMinFigurePixels;
@@ -366,8 +378,18 @@ void usage() {
 }
 
 bool run(const Options& o) {
-    Display* dpy = xdriver::openDisplay();
-    if (o.bSameFrame) return sameFrame(dpy, o);
+    std::string error;
+    Display* dpy = harness::openDisplay(o.display, error);
+    if (!dpy) {
+        fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    harness::installErrorCounter();  // a window that went away while looked at is not an error here
+    if (o.bSameFrame) {
+        const bool ok = sameFrame(dpy, o);
+        XCloseDisplay(dpy);
+        return ok;
+    }
 
     const unsigned cores = static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN));
     const double loadBefore = loadAverage();
@@ -416,12 +438,16 @@ int main(int argc, char** argv) {
     // Before any thread or child exists: the programs inherit these.
     setenv("GALLIUM_DRIVER", "llvmpipe", 0);
     setenv("LP_NUM_THREADS", "0", 0);
-    pid_t server = -1;
-    if (o.bOwnServer && (server = xdriver::startServer()) < 0) {
-        fprintf(stderr, "cannot start Xvfb\n");
-        return 2;
+    std::unique_ptr<harness::XServer> server;
+    if (o.bOwnServer) {
+        server = std::make_unique<harness::XServer>(1280, 1024);
+        if (!server->ok()) {
+            fprintf(stderr, "%s\n", server->error().c_str());
+            return 2;
+        }
+        o.display = server->name();
+    } else {
+        o.display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
     }
-    const bool ok = run(o);
-    xdriver::stopServer(server);
-    return ok ? 0 : 1;
+    return run(o) ? 0 : 1;
 }

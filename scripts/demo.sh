@@ -8,9 +8,9 @@ set -euo pipefail
 build="${1:-build}"
 seconds="${2:-6}"
 out="$build/demo"
-tool="$build/bench/mousesketch_demo"
+tool="$build/recorder/mousesketch_demo"
 if [ ! -x "$tool" ]; then
-  echo "demo: $tool is missing; configure with -DMOUSESKETCH_BENCH=ON and build" >&2
+  echo "demo: $tool is missing; build it: cmake --build --preset default --target mousesketch_demo" >&2
   exit 1
 fi
 

@@ -2,18 +2,9 @@
 // of the test's own, so no other test's window covers it or takes its input,
 // and every key, click, drag and resize it gets is a real event from that
 // server, generated through the XTest extension.
-#include <gtest/gtest.h>  // before Xlib, whose None and Bool macros break it
-
-#include "SketchHarness.h"
-
-#include <X11/keysym.h>
-
-#include <sys/wait.h>
+#include "ProgramTest.h"
 
 #include <chrono>
-#include <memory>
-#include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -24,51 +15,28 @@ using std::chrono::milliseconds;
 const milliseconds kStartTimeout(10000);  // server up; window mapped and first frames drawn
 const milliseconds kExitDeadline(1000);   // Escape to process end
 
-void sleepMs(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
+using harness::sleepMs;
 
-class SketchOnOwnDisplay : public testing::Test {
+class SketchOnOwnDisplay : public harness::ProgramTest {
 protected:
     void SetUp() override {
-        server.reset(new harness::XServer(1280, 1024, static_cast<int>(kStartTimeout.count())));
-        ASSERT_TRUE(server->ok()) << server->error();
-        dpy = server->display();
-        harness::installErrorCounter();
-        std::string error;
+        ProgramTest::SetUp();
+        if (HasFatalFailure()) return;
         // The tail prints ten lines per update; nobody reads them here.
-        ASSERT_TRUE(harness::startSketch(MOUSESKETCH_BINARY, server->name(), harness::Output::DevNull, sketch, error))
-            << error;
-        ASSERT_NO_FATAL_FAILURE(findWindow());
+        launch(MOUSESKETCH_BINARY, 1024, 768, harness::Output::DevNull);
+        if (HasFatalFailure()) return;
+        // GLUT leaves it at -1, -1; reading it back needs it wholly on screen.
+        harness::placeWindow(dpy, win, 50, 50);
+        const auto deadline = Clock::now() + kStartTimeout;
+        while (!showsBackground() && Clock::now() < deadline) sleepMs(20);
+        ASSERT_TRUE(showsBackground()) << "the window never showed the grey background";
         // Focus follows the pointer with no window manager; set it as well.
         movePointer(512, 384);
         harness::focus(dpy, win);
     }
 
-    void TearDown() override {
-        EXPECT_EQ(harness::xErrorCount(), 0) << "X requests failed";
-        harness::discard(sketch);
-        server.reset();
-    }
-
-    // The sketch's window is the only top-level window on this server.
-    void findWindow() {
-        const auto deadline = Clock::now() + kStartTimeout;
-        win = harness::findWindow(dpy, 0, 0, static_cast<int>(kStartTimeout.count()), &sketch);
-        if (win == 0) {
-            ASSERT_TRUE(running()) << "mousesketch ended during start-up\n" << harness::readStderr(sketch);
-        }
-        ASSERT_NE(win, 0u) << "no mousesketch window appeared";
-        // GLUT leaves it at -1, -1; reading it back needs it wholly on screen.
-        XMoveWindow(dpy, win, 50, 50);
-        XSync(dpy, False);
-        int width = 0, height = 0;
-        harness::windowSize(dpy, win, width, height);
-        EXPECT_EQ(width, 1024);
-        EXPECT_EQ(height, 768);
-        while (!showsBackground() && Clock::now() < deadline) sleepMs(20);
-        ASSERT_TRUE(showsBackground()) << "the window never showed the grey background";
-    }
-
-    bool running() { return harness::isRunning(sketch, status); }
+    bool running() { return program->running(); }
+    int status() const { return program->status(); }
 
     // The window's current contents, as the server holds them: every other
     // pixel of every other row.
@@ -133,19 +101,14 @@ protected:
         return took;
     }
 
-    std::unique_ptr<harness::XServer> server;
-    harness::Sketch sketch;
-    int status = 0;  // of the sketch, once reaped
-    Display* dpy = nullptr;
-    Window win = 0;
 };
 
 TEST_F(SketchOnOwnDisplay, EscapeEndsTheSketchWithStatusZeroWithinASecond) {
     ASSERT_TRUE(redrawing());
     const milliseconds took = escape();
     ASSERT_FALSE(running()) << "still running " << took.count() << " ms after Escape";
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(WIFEXITED(status())) << "ended by signal " << WTERMSIG(status());
+    EXPECT_EQ(WEXITSTATUS(status()), 0);
     EXPECT_LT(took, kExitDeadline);
 }
 
@@ -193,8 +156,8 @@ TEST_F(SketchOnOwnDisplay, OtherInputLeavesTheSketchRunningAndDrawing) {
     movePointer(400, 300);
     const milliseconds took = escape();
     ASSERT_FALSE(running()) << "still running " << took.count() << " ms after Escape";
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(WIFEXITED(status())) << "ended by signal " << WTERMSIG(status());
+    EXPECT_EQ(WEXITSTATUS(status()), 0);
     EXPECT_LT(took, kExitDeadline);
 }
 

@@ -111,7 +111,7 @@ TEST_F(ExampleTest, ShapesDrawsItsShapesAndItsListenerSeesTheEvents) {
     escapeEndsWithZero();
     if (HasFatalFailure()) return;
 
-    const std::string& out = program->output;
+    const std::string out = program->output();
     EXPECT_NE(out.find("pressed button 0 at 650,120\n"), std::string::npos) << out;
     EXPECT_NE(out.find("key 99\n"), std::string::npos);
     EXPECT_NE(out.find("key 102\nkey 102\n"), std::string::npos);

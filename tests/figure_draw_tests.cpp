@@ -2,6 +2,7 @@
 // lines each part emits, in which order and colour, and where they land in
 // window pixels.
 #include "FakeClock.h"
+#include "GlFeedback.h"
 #include "GlTest.h"
 #include "mouse.h"
 #include "ofMain.h"
@@ -56,20 +57,12 @@ const double kDepthAtZ1 = 0.45;
 
 // Runs `draw` in feedback mode and groups what it emitted into items.
 std::vector<Item> capture(const std::function<void()>& draw) {
-    static std::vector<GLfloat> buffer(1 << 18);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    draw();
-    const int n = glRenderMode(GL_RENDER);
-    EXPECT_GT(n, 0) << "feedback buffer overflow or nothing drawn";
+    const Feedback fb = captureFeedback(draw, GL_3D_COLOR);
+    EXPECT_FALSE(fb.records.empty()) << "nothing drawn";
 
-    auto vertexAt = [&](int& i) {
-        Vertex v{buffer[i], kHeight - buffer[i + 1], buffer[i + 2],
-                 static_cast<int>(std::lround(buffer[i + 3] * 255)),
-                 static_cast<int>(std::lround(buffer[i + 4] * 255)),
-                 static_cast<int>(std::lround(buffer[i + 5] * 255))};
-        i += 7;  // x, y, z and RGBA
-        return v;
+    auto vertexOf = [](const WinPt& p) {
+        return Vertex{p.x, kHeight - p.y, p.depth, static_cast<int>(std::lround(p.rgba[0] * 255)),
+                      static_cast<int>(std::lround(p.rgba[1] * 255)), static_cast<int>(std::lround(p.rgba[2] * 255))};
     };
 
     std::vector<Item> items;
@@ -88,12 +81,10 @@ std::vector<Item> capture(const std::function<void()>& draw) {
         disc.clear();
     };
 
-    for (int i = 0; i < n;) {
-        const GLfloat token = buffer[i++];
-        if (token == GL_POLYGON_TOKEN) {
-            const int count = static_cast<int>(buffer[i++]);
+    for (const FbRecord& r : fb.records) {
+        if (r.token == GL_POLYGON_TOKEN) {
             std::vector<Vertex> tri;
-            for (int k = 0; k < count; k++) tri.push_back(vertexAt(i));
+            for (const WinPt& p : r.pts) tri.push_back(vertexOf(p));
             // A fan's triangles share vertices with their neighbours; a new
             // disc starts with a new colour or a triangle that touches none.
             bool bJoins = false;
@@ -105,10 +96,10 @@ std::vector<Item> capture(const std::function<void()>& draw) {
                 for (const Vertex& d : disc) bKnown |= v == d;
                 if (!bKnown) disc.push_back(v);
             }
-        } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+        } else if (r.token == GL_LINE_TOKEN || r.token == GL_LINE_RESET_TOKEN) {
             flushDisc();
-            const Vertex a = vertexAt(i);
-            const Vertex b = vertexAt(i);
+            const Vertex a = vertexOf(r.pts[0]);
+            const Vertex b = vertexOf(r.pts[1]);
             Item item;
             item.bLine = true;
             item.red = a.red, item.green = a.green, item.blue = a.blue;
@@ -117,7 +108,7 @@ std::vector<Item> capture(const std::function<void()>& draw) {
             item.depths = {a.depth, b.depth};
             items.push_back(item);
         } else {
-            ADD_FAILURE() << "unexpected feedback token " << token;
+            ADD_FAILURE() << "unexpected feedback token " << r.token;
             break;
         }
     }

@@ -8,6 +8,6 @@ foreach(name input_tests events_tests)
 endforeach()
 
 mousesketch_add_test(mousesketch_escape_tests SOURCES escape_tests.cpp)
-target_link_libraries(mousesketch_escape_tests PRIVATE mousesketch_sketch_harness)
+target_link_libraries(mousesketch_escape_tests PRIVATE mousesketch_program_test)
 target_compile_definitions(mousesketch_escape_tests PRIVATE MOUSESKETCH_BINARY="$<TARGET_FILE:mousesketch>")
 add_dependencies(mousesketch_escape_tests mousesketch)

@@ -13,7 +13,7 @@ if(NOT MOUSESKETCH_SANITIZE)
   endforeach()
 
   add_executable(mousesketch_consumer_tests consumer_tests.cpp)
-  target_link_libraries(mousesketch_consumer_tests PRIVATE GTest::gtest_main mousesketch_sketch_harness)
+  target_link_libraries(mousesketch_consumer_tests PRIVATE GTest::gtest_main mousesketch_program_test)
   target_compile_definitions(mousesketch_consumer_tests PRIVATE
     MOUSESKETCH_CONSUMER_PACKAGE="${consumers_dir}/package/build/consumer"
     MOUSESKETCH_CONSUMER_SUBDIRECTORY="${consumers_dir}/subdirectory/build/consumer"

@@ -4,7 +4,7 @@
 find_package(Threads REQUIRED)
 
 mousesketch_add_test(mousesketch_output_fault_tests SOURCES output_fault_tests.cpp)
-target_link_libraries(mousesketch_output_fault_tests PRIVATE mousesketch_sketch_harness)
+target_link_libraries(mousesketch_output_fault_tests PRIVATE mousesketch_program_test)
 target_compile_definitions(mousesketch_output_fault_tests PRIVATE MOUSESKETCH_BINARY="$<TARGET_FILE:mousesketch>")
 add_dependencies(mousesketch_output_fault_tests mousesketch)
 
@@ -22,7 +22,7 @@ endif()
 set(MOUSESKETCH_SOAK_SECONDS ${soak_default_seconds} CACHE STRING "Length of the soak's input stream, seconds")
 set(MOUSESKETCH_SOAK_SEED 20260101 CACHE STRING "Seed of the soak's input stream")
 add_executable(mousesketch_soak soak/soak.cpp)
-target_link_libraries(mousesketch_soak PRIVATE mousesketch_sketch_harness Threads::Threads)
+target_link_libraries(mousesketch_soak PRIVATE mousesketch_harness Threads::Threads)
 mousesketch_target_options(mousesketch_soak)
 add_dependencies(mousesketch_soak mousesketch)
 add_test(NAME soak

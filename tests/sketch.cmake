@@ -6,7 +6,7 @@ mousesketch_add_test(mousesketch_figure_draw_tests GL SOURCES figure_draw_tests.
 # The real binary end to end, on an X server of each test's own: no other
 # test's window covers the sketch's or takes its input.
 add_executable(mousesketch_sketch_e2e_tests sketch_e2e_tests.cpp)
-target_link_libraries(mousesketch_sketch_e2e_tests PRIVATE GTest::gtest_main mousesketch_sketch_harness)
+target_link_libraries(mousesketch_sketch_e2e_tests PRIVATE GTest::gtest_main mousesketch_program_test)
 target_compile_definitions(mousesketch_sketch_e2e_tests PRIVATE MOUSESKETCH_BINARY="$<TARGET_FILE:mousesketch>")
 add_dependencies(mousesketch_sketch_e2e_tests mousesketch)
 mousesketch_target_options(mousesketch_sketch_e2e_tests)
@@ -14,7 +14,7 @@ gtest_discover_tests(mousesketch_sketch_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIE
 
 # The examples end to end, on an X server of each test's own.
 add_executable(mousesketch_example_tests example_tests.cpp)
-target_link_libraries(mousesketch_example_tests PRIVATE GTest::gtest_main mousesketch_sketch_harness)
+target_link_libraries(mousesketch_example_tests PRIVATE GTest::gtest_main mousesketch_program_test)
 target_compile_definitions(mousesketch_example_tests PRIVATE
   MOUSESKETCH_EXAMPLE_MINIMAL="$<TARGET_FILE:mousesketch-minimal>"
   MOUSESKETCH_EXAMPLE_SHAPES="$<TARGET_FILE:mousesketch-shapes>")

@@ -3,29 +3,17 @@
 // XGetImage, the tail's lines are read from a pipe on standard output, and
 // Escape is typed with XTest. Under Xvfb there is no window manager, so
 // keyboard focus follows the pointer.
-#include <gtest/gtest.h>  // before Xlib, whose None and Bool macros break it
-
-#include "SketchHarness.h"
-
-#include <X11/keysym.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
+#include "ProgramTest.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
-#include <memory>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using harness::kBackground;
 using harness::Rgb;
 using harness::Screenshot;
@@ -33,60 +21,22 @@ using harness::Screenshot;
 const int kWidth = 1024;
 const int kHeight = 768;
 
-using Sketch = harness::Program;
-
 const Rgb kHeadGrey{100, 100, 100};
 const Rgb kBodyGrey{75, 75, 75};
 const Rgb kPink{255, 175, 175};
 const Rgb kWhite{255, 255, 255};
 const Rgb kBlack{0, 0, 0};
 
-class SketchE2ETest : public testing::Test {
+class SketchE2ETest : public harness::ProgramTest {
 protected:
-    void SetUp() override {
-        server.reset(new harness::XServer(1280, 1024));
-        ASSERT_TRUE(server->ok()) << server->error();
-        dpy = server->display();
-        // Xlib's default handler ends the process on an error; a test should fail instead.
-        harness::installErrorCounter();
+    // Starts the sketch and waits until its window shows frames and its
+    // output flows.
+    void launchSketch() {
+        launch(MOUSESKETCH_BINARY, kWidth, kHeight);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(harness::waitUntil([&] { return program->lines() >= 200; }, 20))
+            << "no output; lines so far " << program->lines() << "\n" << program->errorOutput();
     }
-    void TearDown() override {
-        if (!dpy) return;
-        XSync(dpy, False);
-        EXPECT_EQ(harness::xErrorCount(), 0) << "X protocol errors";
-        server.reset();
-    }
-
-    // Starts the sketch and waits until its window shows frames.
-    void launch(std::unique_ptr<Sketch>& sketch) {
-        sketch.reset(new Sketch(MOUSESKETCH_BINARY, server->name()));
-        ASSERT_TRUE(sketch->started()) << sketch->error();
-        ASSERT_TRUE(sketch->waitFor(
-            [&] {
-                if (win == 0) win = harness::findWindow(dpy, kWidth, kHeight, 0);
-                return win != 0 && sketch->nLines >= 200;
-            },
-            20))
-            << "no window or no output; lines so far " << sketch->nLines << "\n" << sketch->stderrText();
-    }
-
-    // Puts the pointer at (x, y) in the window; the motion before makes sure
-    // the last one is a real move.
-    void pointTo(int x, int y) {
-        harness::movePointer(dpy, win, x + 9, y + 7);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        harness::movePointer(dpy, win, x, y);
-    }
-
-    static void expectExitedWithZero(Sketch& sketch) {
-        ASSERT_TRUE(sketch.waitExit(10)) << "still running after Escape";
-        ASSERT_TRUE(WIFEXITED(sketch.status)) << "ended by signal " << WTERMSIG(sketch.status);
-        EXPECT_EQ(WEXITSTATUS(sketch.status), 0) << sketch.stderrText();
-    }
-
-    std::unique_ptr<harness::XServer> server;
-    Display* dpy = nullptr;  // the harness's connection to the server
-    Window win = 0;
 };
 
 // Nose and whiskers swing with the clock, which the test cannot see: look for
@@ -137,10 +87,8 @@ bool whiskersMatch(const Screenshot& shot, double cx, double cy) {
 }
 
 TEST_F(SketchE2ETest, SettledFigureStreamsTenLinesPerUpdateAndEscapeEnds) {
-    std::unique_ptr<Sketch> started;
-    launch(started);
+    launchSketch();
     if (HasFatalFailure()) return;
-    Sketch& sketch = *started;
 
     // The window's centre: the z = 1 perspective of the figure's frames is
     // negligible there (under 0.1 px within the head).
@@ -148,9 +96,9 @@ TEST_F(SketchE2ETest, SettledFigureStreamsTenLinesPerUpdateAndEscapeEnds) {
     pointTo(px, py);
     // The slowest part (the tail, 4 % per update) stops moving, to the last
     // bit of a float, within some 500 updates of a move across the window.
-    const long linesAtMove = sketch.nLines;
-    ASSERT_TRUE(sketch.waitFor([&] { return sketch.nLines >= linesAtMove + 10 * 1500; }, 60))
-        << "too few updates: " << (sketch.nLines - linesAtMove) / 10;
+    const long linesAtMove = program->lines();
+    ASSERT_TRUE(harness::waitUntil([&] { return program->lines() >= linesAtMove + 10 * 1500; }, 60))
+        << "too few updates: " << (program->lines() - linesAtMove) / 10;
 
     const Screenshot shot(dpy, win);
     ASSERT_TRUE(shot.valid());
@@ -255,16 +203,17 @@ TEST_F(SketchE2ETest, SettledFigureStreamsTenLinesPerUpdateAndEscapeEnds) {
         EXPECT_EQ(other, 0);
     }
 
-    ASSERT_TRUE(harness::tapKey(dpy, XK_Escape));
-    expectExitedWithZero(sketch);
+    escapeEndsWithZero();
+    if (HasFatalFailure()) return;
 
     // Read at exit, after the final flush: whole updates only.
-    ASSERT_FALSE(sketch.output.empty());
-    ASSERT_EQ(sketch.output.back(), '\n');
+    const std::string output = program->output();
+    ASSERT_FALSE(output.empty());
+    ASSERT_EQ(output.back(), '\n');
     std::vector<std::string> lines;
-    for (size_t start = 0; start < sketch.output.size();) {
-        const size_t end = sketch.output.find('\n', start);
-        lines.push_back(sketch.output.substr(start, end - start));
+    for (size_t start = 0; start < output.size();) {
+        const size_t end = output.find('\n', start);
+        lines.push_back(output.substr(start, end - start));
         start = end + 1;
     }
     EXPECT_EQ(lines.size() % 10, 0u) << lines.size() << " lines";
@@ -289,26 +238,23 @@ TEST_F(SketchE2ETest, SettledFigureStreamsTenLinesPerUpdateAndEscapeEnds) {
 }
 
 TEST_F(SketchE2ETest, KeepsRunningWhenItsOutputReaderGoesAway) {
-    std::unique_ptr<Sketch> started;
-    launch(started);
+    launchSketch();
     if (HasFatalFailure()) return;
-    Sketch& sketch = *started;
 
-    sketch.closeOutput();
+    program->closeOutput();
     // Some hundreds of updates write into the closed pipe.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(sketch.running()) << "ended after its reader went away";
+    harness::sleepMs(1500);
+    ASSERT_TRUE(program->running()) << "ended after its reader went away";
 
     // Still animating: the whiskers, the pulse and the tail move every frame.
     pointTo(512, 384);
     const Screenshot first(dpy, win);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    harness::sleepMs(200);
     const Screenshot second(dpy, win);
     ASSERT_TRUE(first.valid() && second.valid());
     EXPECT_FALSE(first == second);
 
-    ASSERT_TRUE(harness::tapKey(dpy, XK_Escape));
-    expectExitedWithZero(sketch);
+    escapeEndsWithZero();
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 // soak --binary PATH [--seconds S] [--max-events N] [--seed N]
 //      [--rss-growth-mb M] [--pixel-timeout-ms T]
 // Exit status 0 when every check holds; the report goes to standard output.
-#include "SketchHarness.h"
+#include "Process.h"
+#include "XDriver.h"
+#include "XServer.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
@@ -449,12 +451,13 @@ int main(int argc, char** argv) {
     // mapped and returns them when freed.
     setenv("MALLOC_MMAP_THRESHOLD_", "131072", 0);
     harness::XServer server(kScreenW, kScreenH);
-    if (!server.ok()) {
-        fprintf(stderr, "soak: %s\n", server.error().c_str());
+    std::string error;
+    Display* dpy = server.ok() ? harness::openDisplay(server.name(), error) : nullptr;
+    if (!dpy) {
+        fprintf(stderr, "soak: %s\n", server.ok() ? error.c_str() : server.error().c_str());
         return 1;
     }
     harness::installErrorCounter();
-    Display* dpy = server.display();
 
     // Keymap first: the sketch reads it when it connects.
     std::vector<KeyCode> highByte = mapHighByteKeys(dpy);
@@ -463,28 +466,20 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    harness::Sketch sketch;
-    std::string error;
-    if (!harness::startSketch(opt.binary, server.name(), harness::Output::Pipe, sketch, error)) {
-        fprintf(stderr, "soak: %s\n", error.c_str());
+    OutputChecker output;
+    harness::Process sketch;
+    if (!sketch.start(opt.binary, {}, {"DISPLAY=" + server.name()}, harness::Output::Capture,
+                      [&](const char* data, size_t n) { output.feed(data, n); })) {
+        fprintf(stderr, "soak: %s\n", sketch.error().c_str());
         return 1;
     }
-    OutputChecker output;
-    std::thread reader([&] {
-        char buf[65536];
-        ssize_t n;
-        while ((n = read(sketch.stdoutFd, buf, sizeof buf)) > 0) output.feed(buf, static_cast<size_t>(n));
-    });
 
-    int status = 0;
     auto giveUp = [&](const char* why) {
-        harness::waitForExit(sketch, 0, status);  // kill: the reader then sees the end
-        reader.join();
-        fprintf(stderr, "soak: %s\n%s", why, harness::readStderr(sketch).c_str());
-        harness::discard(sketch);
+        sketch.kill();
+        fprintf(stderr, "soak: %s\n%s", why, sketch.errorOutput().c_str());
         return 1;
     };
-    const Window win = harness::findWindow(dpy, kWindowW, kWindowH, 60000);
+    const Window win = harness::findWindow(dpy, kWindowW, kWindowH, 60000, &sketch);
     if (!win) return giveUp("the sketch's window did not appear");
     InputStream input(dpy, win, opt.seed, highByte);
     if (!input.collectKeys()) return giveUp("the keymap lacks keys of the stream");
@@ -511,7 +506,7 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         findings.check(output.lineCount() > before, "no update printed at " + std::to_string(at) + " s");
-        const long rss = harness::residentKb(sketch.pid);
+        const long rss = sketch.statusKb("VmRSS");
         rssMax = std::max(rssMax, rss);
         rssSamples += (rssSamples.empty() ? "" : ", ") + std::to_string(static_cast<int>(at)) + " s " +
                       std::to_string(rss);
@@ -527,7 +522,7 @@ int main(int argc, char** argv) {
     while (secondsSince(start) < opt.seconds && input.tally().total() < opt.maxEvents) {
         input.step();
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 2000)(pause)));
-        if (++steps % 50 == 0 && !(alive = harness::isRunning(sketch, status))) break;
+        if (++steps % 50 == 0 && !(alive = sketch.running())) break;
         if (secondsSince(start) >= nextCheckpoint) {
             checkpoint(secondsSince(start));
             nextCheckpoint += checkpointEvery;
@@ -537,23 +532,22 @@ int main(int argc, char** argv) {
     if (alive) {
         input.releaseAll();
         checkpoint(streamSeconds);
-        alive = harness::isRunning(sketch, status);
+        alive = sketch.running();
     }
-    findings.check(alive, "the sketch ended during the stream, status " + std::to_string(status));
+    findings.check(alive, "the sketch ended during the stream, status " + std::to_string(sketch.status()));
 
     // Escape, then the whole output and the exit status.
     bool ended = false;
     if (alive) {
         harness::focus(dpy, win);
         harness::tapKey(dpy, XK_Escape);
-        ended = harness::waitForExit(sketch, 60000, status);
+        ended = sketch.wait(60);
         findings.check(ended, "Escape did not end the sketch");
     }
-    if (!ended) harness::waitForExit(sketch, 0, status);  // still running: killed
-    reader.join();  // the process has ended, so its output has
-    output.finish();
-    const std::string stderrText = harness::readStderr(sketch);
-    harness::discard(sketch);
+    if (!ended) sketch.kill();  // still running
+    output.finish();  // the process has ended, and its output has been read
+    const int status = sketch.status();
+    const std::string stderrText = sketch.errorOutput();
     if (ended) {
         findings.check(WIFEXITED(status) && WEXITSTATUS(status) == 0,
                        "exit status " + std::to_string(status) + " after Escape, not 0");

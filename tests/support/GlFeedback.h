@@ -18,9 +18,13 @@
 #include <ostream>
 #include <vector>
 
+// A vertex as feedback reports it. GL_2D gives x and y; GL_3D_COLOR also
+// the window depth and the colour (RGBA mode).
 struct WinPt {
-    float x = 0;
-    float y = 0;
+    float x = 0;                 // window pixels, from the left
+    float y = 0;                 // window pixels, up from the bottom row
+    float depth = 0;             // window depth, 0..1 (GL_3D_COLOR)
+    float rgba[4] = {0, 0, 0, 0};  // colour, 0..1 (GL_3D_COLOR)
 };
 
 inline std::ostream& operator<<(std::ostream& os, const WinPt& p) {
@@ -68,20 +72,27 @@ private:
     }
 };
 
-// Run draw() in GL_2D feedback mode and parse what GL reports.
+// Run draw() in feedback mode, GL_2D or GL_3D_COLOR, and parse what GL reports.
 template <class Draw>
-Feedback captureFeedback(Draw draw) {
+Feedback captureFeedback(Draw draw, GLenum format = GL_2D) {
     static std::vector<GLfloat> buffer(1 << 20);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), format, buffer.data());
     glRenderMode(GL_FEEDBACK);
     draw();
     const GLint n = glRenderMode(GL_RENDER);
     EXPECT_GE(n, 0) << "feedback buffer overflowed";
 
     Feedback fb;
+    const bool bColour = format == GL_3D_COLOR;
     auto vertex = [&](GLint& i) {
-        WinPt p{buffer[i], buffer[i + 1]};
-        i += 2;
+        WinPt p;
+        p.x = buffer[i];
+        p.y = buffer[i + 1];
+        if (bColour) {
+            p.depth = buffer[i + 2];
+            for (int c = 0; c < 4; c++) p.rgba[c] = buffer[i + 3 + c];
+        }
+        i += bColour ? 7 : 2;  // x, y (, z, RGBA)
         return p;
     };
     for (GLint i = 0; i < n;) {

@@ -1,4 +1,4 @@
-// Helpers for the GL test executables (see GlTestMain.cpp).
+// Helpers for the GL test executables (see TestMain.cpp).
 //
 // freeglut tears itself down when glutMainLoop returns, so the real loop runs
 // once per process. Tests that need an installed application (the start

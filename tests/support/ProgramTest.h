@@ -1,49 +1,53 @@
 // A fixture for tests that drive a program from outside: a private X server
-// of the test's own, the program on it (harness::Program), its window, and
-// real input through XTest. Include before anything that includes Xlib after
-// gtest has not been included (Xlib's None and Bool macros break gtest).
+// of the test's own, the program on it, its window, and real input through
+// XTest (harness/). Include it before anything that includes Xlib: gtest must
+// come first (Xlib's None and Bool macros break it).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "SketchHarness.h"
+#include "Process.h"
+#include "XDriver.h"
+#include "XServer.h"
 
 #include <X11/keysym.h>
 
 #include <sys/wait.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
+#include <string>
 
 namespace harness {
-
-inline void sleepMs(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 class ProgramTest : public testing::Test {
 protected:
     void SetUp() override {
-        server.reset(new XServer(1280, 1024));
+        server = std::make_unique<XServer>(1280, 1024);
         ASSERT_TRUE(server->ok()) << server->error();
-        dpy = server->display();
+        std::string error;
+        dpy = openDisplay(server->name(), error);
+        ASSERT_NE(dpy, nullptr) << error;
         installErrorCounter();  // Xlib's default handler would end the test process
     }
     void TearDown() override {
         program.reset();
-        if (!dpy) return;
-        XSync(dpy, False);
-        EXPECT_EQ(xErrorCount(), 0) << "X protocol errors";
+        if (dpy) {
+            XSync(dpy, False);
+            EXPECT_EQ(xErrorCount(), 0) << "X protocol errors";
+            XCloseDisplay(dpy);
+        }
+        server.reset();
     }
 
-    // Starts `binary` and waits for its window of width x height, then for
-    // its first frames (pointer input counts from the first frame on).
-    void launch(const std::string& binary, int width, int height) {
-        program.reset(new Program(binary, server->name()));
-        ASSERT_TRUE(program->started()) << program->error();
-        win = findWindow(dpy, width, height, 20000);
-        ASSERT_NE(win, 0u) << "no " << width << " x " << height << " window\n" << program->stderrText();
+    // Starts `binary` on the server and waits for its window of width x height
+    // (any size when both are 0), then for its first frames: pointer input
+    // counts from the first frame on.
+    void launch(const std::string& binary, int width, int height, Output output = Output::Capture) {
+        program = std::make_unique<Process>();
+        ASSERT_TRUE(program->start(binary, {}, {"DISPLAY=" + server->name()}, output)) << program->error();
+        win = findWindow(dpy, width, height, 20000, program.get());
+        ASSERT_NE(win, 0u) << "no " << width << " x " << height << " window from " << binary << "\n"
+                           << program->errorOutput();
         sleepMs(300);
     }
 
@@ -64,24 +68,30 @@ protected:
 
     // Polls for up to timeoutMs until the window has the given size.
     bool sizeBecomes(int width, int height, int timeoutMs = 5000) {
-        for (int waited = 0; waited < timeoutMs; waited += 20) {
-            int w = 0, h = 0;
-            if (windowSize(dpy, win, w, h) && w == width && h == height) return true;
-            sleepMs(20);
-        }
-        return false;
+        return waitUntil(
+            [&] {
+                int w = 0, h = 0;
+                return windowSize(dpy, win, w, h) && w == width && h == height;
+            },
+            timeoutMs / 1000.0);
     }
 
-    // Escape, then the program must end with status 0 within 10 s.
+    // The program's exit status must be 0 within `seconds`; its output is read to the end.
+    void expectExitsWithZero(double seconds = 10) {
+        ASSERT_TRUE(program->wait(seconds)) << "still running";
+        ASSERT_TRUE(WIFEXITED(program->status())) << "ended by signal " << WTERMSIG(program->status());
+        EXPECT_EQ(WEXITSTATUS(program->status()), 0) << program->errorOutput();
+        EXPECT_FALSE(hasSanitizerReport(program->errorOutput())) << program->errorOutput();
+    }
+
+    // Escape, then the program must end with status 0.
     void escapeEndsWithZero() {
         ASSERT_TRUE(tapKey(dpy, XK_Escape));
-        ASSERT_TRUE(program->waitExit(10)) << "still running after Escape";
-        ASSERT_TRUE(WIFEXITED(program->status)) << "ended by signal " << WTERMSIG(program->status);
-        EXPECT_EQ(WEXITSTATUS(program->status), 0) << program->stderrText();
+        expectExitsWithZero();
     }
 
     std::unique_ptr<XServer> server;
-    std::unique_ptr<Program> program;
+    std::unique_ptr<Process> program;
     Display* dpy = nullptr;  // the test's own connection to the server
     Window win = 0;
 };

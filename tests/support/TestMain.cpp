@@ -1,16 +1,21 @@
-// Main of the GL test executables: a private X server (PrivateDisplay.h) and
-// one real 1024 x 768 GLUT window on it, created and given its callbacks
-// before the tests run. glutLeaveMainLoop makes glutMainLoop return, so a test
-// can run the real frame loop for a few frames. Death tests re-execute the
-// binary, so each child has a window of its own, on the same server.
-#include "PrivateDisplay.h"
+// Main of the test executables that need X: a private X server (XServer.h)
+// and, for the GL tests (built with MOUSESKETCH_TEST_WINDOW), one real
+// 1024 x 768 GLUT window on it, created and given its callbacks before the
+// tests run. glutLeaveMainLoop makes glutMainLoop return, so a test can run
+// the real frame loop for a few frames. Death tests re-execute the binary,
+// so each child has a window of its own, on the same server.
+#include "XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#if MOUSESKETCH_TEST_WINDOW
 #include "ofAppGlutWindow.h"
 #include "ofAppRunner.h"
 
 #include <GL/freeglut.h>
-#include <gtest/gtest.h>
-
-#include <cstdio>
+#endif
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -22,6 +27,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "no X server for the tests: %s\n", display.error().c_str());
         return 1;
     }
+#if MOUSESKETCH_TEST_WINDOW
     static ofAppGlutWindow window;
     ofSetupOpenGL(&window, 1024, 768, OF_WINDOW);
     window.initializeWindow();
@@ -31,4 +37,7 @@ int main(int argc, char** argv) {
     // X call on a connection whose server has gone ends the process.
     glutExit();
     return result;
+#else
+    return RUN_ALL_TESTS();
+#endif
 }

@@ -1,15 +1,21 @@
-// mousesketch_demo: runs the sketch (../mousesketch beside this executable)
+// mousesketch_demo: runs the sketch (../mousesketch beside this executable's folder)
 // with the pointer looping around its window, saves the window every 100 ms
 // as DIR/frame-NNN.ppm for a few seconds, then ends the sketch with Escape.
 // Under $DISPLAY, or with --own-server on a private Xvfb. scripts/demo.sh
 // turns the frames into a GIF and a PNG.
-#include "xdriver.h"
+#include "Process.h"
+#include "XDriver.h"
+#include "XServer.h"
+
+#include <X11/keysym.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 // --- Constants ---
@@ -26,41 +32,47 @@ static std::string sketchPath() {
     return path.substr(0, path.rfind('/')) + "/../mousesketch";
 }
 
-static int capture(const std::string& dir, double seconds) {
+static int capture(const std::string& display, const std::string& dir, double seconds) {
     const std::string sketch = sketchPath();
-    Display* dpy = xdriver::openDisplay();
-    const std::vector<Window> before = xdriver::topLevelWindows(dpy);
-    xdriver::Child c;
-    if (!c.start(sketch, {}, false)) {
-        fprintf(stderr, "cannot start %s\n", sketch.c_str());
+    std::string error;
+    Display* dpy = harness::openDisplay(display, error);
+    if (!dpy) {
+        fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    const Window win = xdriver::waitForWindow(dpy, before, kStartTimeout);
+    harness::installErrorCounter();
+    harness::Process c;
+    const harness::Process::Sink countOnly = [](const char*, size_t) {};
+    if (!c.start(sketch, {}, {"DISPLAY=" + display}, harness::Output::Capture, countOnly)) {
+        fprintf(stderr, "cannot start %s: %s\n", sketch.c_str(), c.error().c_str());
+        return 1;
+    }
+    const Window win = harness::findWindow(dpy, 1024, 768, static_cast<int>(kStartTimeout * 1000), &c);
     if (!win) {
         fprintf(stderr, "no window from %s\n%s", sketch.c_str(), c.errorOutput().c_str());
         return 1;
     }
-    xdriver::moveToCorner(dpy, win);
+    harness::placeWindow(dpy, win, 0, 0);
 
     int frames = 0;
     {
-        xdriver::PointerDriver pointer(win);
-        xdriver::sleepFor(kSettle);
-        const double start = xdriver::now();
+        harness::PointerDriver pointer(display, win);
+        harness::sleepMs(static_cast<int>(kSettle * 1000));
+        const double start = harness::monotonicSeconds();
         for (double next = start; next < start + seconds; next += kFrameInterval) {
-            xdriver::sleepFor(next - xdriver::now());
+            harness::sleepMs(static_cast<int>(std::max(0.0, next - harness::monotonicSeconds()) * 1000));
             char name[32];
             snprintf(name, sizeof name, "/frame-%03d.ppm", frames);
-            if (!xdriver::writePpm(xdriver::grab(dpy, win), dir + name)) {
+            if (!harness::Screenshot(dpy, win).writePpm(dir + name)) {
                 fprintf(stderr, "cannot write %s%s\n", dir.c_str(), name);
                 return 1;
             }
             frames++;
         }
     }
-    xdriver::pressEscape(dpy, win);
-    int status = 0;
-    if (!c.wait(10, &status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    harness::focus(dpy, win);
+    harness::tapKey(dpy, XK_Escape);
+    if (!c.wait(10) || !WIFEXITED(c.status()) || WEXITSTATUS(c.status()) != 0) {
         fprintf(stderr, "the sketch did not end cleanly on Escape\n");
         return 1;
     }
@@ -79,12 +91,15 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[arg];
     const double seconds = arg + 1 < argc ? atof(argv[arg + 1]) : 6.0;
-    const pid_t server = bOwnServer ? xdriver::startServer() : 0;
-    if (server < 0) {
-        fprintf(stderr, "cannot start Xvfb\n");
-        return 1;
+    std::unique_ptr<harness::XServer> server;
+    std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    if (bOwnServer) {
+        server = std::make_unique<harness::XServer>(1280, 1024);
+        if (!server->ok()) {
+            fprintf(stderr, "%s\n", server->error().c_str());
+            return 1;
+        }
+        display = server->name();
     }
-    const int status = capture(dir, seconds);
-    xdriver::stopServer(server);
-    return status;
+    return capture(display, dir, seconds);
 }
