@@ -8,7 +8,7 @@ all: build/CMakeCache.txt
 	cmake --build --preset default
 
 deps:
-	@scripts/deps.sh
+	@scripts/deps.sh $(DEPS_ARGS)
 
 build/CMakeCache.txt: | deps
 	cmake --preset default
@@ -19,14 +19,15 @@ build-asan/CMakeCache.txt: | deps
 build-release/CMakeCache.txt: | deps
 	cmake --preset release
 
-# The sketch in a window; without a display, the headless demo instead.
-RUN_TARGETS := mousesketch $(if $(DISPLAY),,mousesketch_demo)
+# The sketch in a window; without a display, a 6-second recording of it instead.
+RUN_TARGETS := $(if $(DISPLAY),mousesketch,mousesketch-record)
 run: deps build/CMakeCache.txt
 	cmake --build --preset default --target $(RUN_TARGETS)
 	scripts/run.sh build
 
 # The plain suite, then the same suite built with ASan, its leak check and
 # UBSan; one verdict line for both.
+test: DEPS_ARGS = --tests
 test: deps build/CMakeCache.txt build-asan/CMakeCache.txt
 	cmake --build --preset default
 	cmake --build --preset asan

@@ -2,9 +2,10 @@
 // (bare_mouse) under one X server, the same scripted pointer path for both,
 // alternating sketch and bare over several rounds; counts the heap
 // allocations of a steady-state frame in the counted variants; optionally
-// follows the resident memory of the sketch over a long run; and, with
-// --same-frame, checks that both programs print the same lines and draw the
-// same pixels. Prints a Markdown table and the verdict on each target; exits 1
+// follows the resident memory of the sketch over a long run; times the
+// recorder; and, with --same-frame, records both programs on the same exact
+// clock and checks that they print the same lines and draw the same pixels in
+// every frame. Prints a Markdown table and the verdict on each target; exits 1
 // when a target is missed.
 #include "Process.h"
 #include "XDriver.h"
@@ -12,6 +13,7 @@
 
 #include <X11/keysym.h>
 
+#include <ftw.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,7 +41,7 @@ const long kExpectedNewPerFrame = 11;  // the tail: ten vertex arrays and one te
 const int kLinesPerUpdate = 10;
 const double kStartTimeout = 30;       // seconds for a window to appear
 const double kExitTimeout = 10;        // seconds for a program to end after Escape
-const long kMinFigurePixels = 2000;    // the resting figure covers about 4500 pixels
+const double kMinRecordingRatio = 2.0;  // recording speed / real time, at least
 const int kWindowW = 1024;             // both programs' window
 const int kWindowH = 768;
 
@@ -54,6 +56,7 @@ struct Options {
     bool bCompare = true;        // the timed comparison
     bool bAlloc = true;          // the allocation count
     bool bSameFrame = false;     // the same-output, same-pixels check instead
+    bool bRecord = true;         // the recorder's speed
     bool bOwnServer = false;     // run on a private Xvfb rather than $DISPLAY
     std::string dir;             // where the programs are: this executable's directory
     std::string display;         // the X display the programs run on
@@ -319,58 +322,109 @@ bool soak(Display* dpy, const Options& o) {
     return true;
 }
 
-// --- Same output, same pixels ---
-bool sameFrame(Display* dpy, const Options& o) {
-    const char* names[2] = {"mousesketch_frameclock", "bare_mouse_frameclock"};
-    const long freezeFrame = 306, settleUpdates = 1000;  // 6.12 s: tail, whiskers and body all off centre
-    const int stillX = 600, stillY = 420;
-    std::string out[2];
-    std::unique_ptr<harness::Screenshot> shot[2];
-    for (int i = 0; i < 2; i++) {
-        Process c;
-        Window win;
-        if (!launch(dpy, c, o.dir + "/" + names[i], {"MOUSESKETCH_FREEZE_FRAME=" + std::to_string(freezeFrame)},
-                    true, o, &win)) {
-            return false;
-        }
-        // Pointer positions count from the first frame on: move once it is shown,
-        // by two steps so that an event arrives wherever the pointer was.
-        harness::waitUntil([&] { return c.lines() >= 5 * kLinesPerUpdate; }, 120);
-        harness::movePointer(dpy, win, stillX - 1, stillY - 1);
-        sleepFor(0.05);
-        harness::movePointer(dpy, win, stillX, stillY);
-        harness::waitUntil([&] { return c.lines() >= settleUpdates * kLinesPerUpdate; }, 120);
-        shot[i] = std::make_unique<harness::Screenshot>(dpy, win);
-        if (!finish(dpy, win, c, names[i])) return false;
-        out[i] = c.output();
+// --- Recordings ---
+// Runs a recorder into `out` with the given options; its exit status 0 and
+// the wall-clock seconds it took.
+bool record(const std::string& recorder, const std::vector<std::string>& args, const std::string& out,
+            double* seconds) {
+    Process c;
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--out", out});
+    const double start = now();
+    if (!c.start(recorder, all, {}, harness::Output::Capture)) {
+        fprintf(stderr, "cannot start %s: %s\n", recorder.c_str(), c.error().c_str());
+        return false;
     }
+    if (!c.wait(600)) {
+        fprintf(stderr, "%s did not finish\n", recorder.c_str());
+        return false;
+    }
+    *seconds = now() - start;
+    if (!WIFEXITED(c.status()) || WEXITSTATUS(c.status()) != 0) {
+        fprintf(stderr, "%s ended with status %d\n%s", recorder.c_str(), c.status(), c.errorOutput().c_str());
+        return false;
+    }
+    return true;
+}
 
-    // The lines: everything both printed, compared whole lines at a time.
-    const size_t common = std::min(out[0].size(), out[1].size());
-    const size_t cut = out[0].rfind('\n', common);
-    const bool linesSame = cut != std::string::npos && out[0].compare(0, cut, out[1], 0, cut) == 0 &&
-                           std::count(out[0].begin(), out[0].begin() + static_cast<long>(cut), '\n') >=
-                               settleUpdates * kLinesPerUpdate - 1;
-    // The figure must be in the picture: a frame of background alone proves nothing.
-    const long figurePixels = shot[0]->countOther(harness::kBackground);
-    const long differing = shot[0]->countDifferences(*shot[1]);
-    printf("same lines: %s (%zu bytes compared)\n", linesSame ? "yes" : "NO", cut == std::string::npos ? 0 : cut);
-    printf("same pixels: %s (%ld of %d x %d differ)\n", differing == 0 ? "yes" : "NO", differing, shot[0]->width(),
-           shot[0]->height());
-    printf("figure drawn: %s (%ld pixels not background)\n", figurePixels >= kMinFigurePixels ? "yes" : "NO",
-           figurePixels);
-    if (differing != 0) {
-        shot[0]->writePpm("same-frame-mousesketch.ppm");
-        shot[1]->writePpm("same-frame-bare.ppm");
-        printf("frames written to same-frame-mousesketch.ppm and same-frame-bare.ppm\n");
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string makeTempDir() {
+    char dir[] = "/tmp/mousesketch-bench-XXXXXX";
+    return mkdtemp(dir) ? dir : "";
+}
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return remove(path);
+}
+
+void removeDir(const std::string& dir) {
+    if (!dir.empty()) nftw(dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// --- Same output, same pixels ---
+// Both programs recorded on the same exact clock with the same pointer loop:
+// every frame's pixels and every line must be the same.
+bool sameFrame(const Options& o) {
+    const long fps = 50, frames = 250;  // 5 s: the tail through 10 beats, the pointer once round and more
+    const std::vector<std::string> args = {"--seconds", std::to_string(frames / fps), "--fps", std::to_string(fps),
+                                           "--frames"};
+    const std::string dir = makeTempDir();
+    double seconds;
+    const bool ok = !dir.empty() && record(o.dir + "/../mousesketch-record", args, dir + "/sketch", &seconds) &&
+                    record(o.dir + "/bare_mouse-record", args, dir + "/bare", &seconds);
+    long sameFrames = 0, movingFrames = 0;
+    std::string previous;
+    for (long k = 0; ok && k < frames; k++) {
+        char name[32];
+        snprintf(name, sizeof name, "/frames/%05ld.png", k);
+        const std::string a = readFile(dir + "/sketch" + name), b = readFile(dir + "/bare" + name);
+        sameFrames += !a.empty() && a == b;
+        movingFrames += a != previous;
+        previous = a;
     }
-    return linesSame && differing == 0 && figurePixels >= kMinFigurePixels;
+    const std::string linesA = ok ? readFile(dir + "/sketch/mousesketch.stdout") : "";
+    const std::string linesB = ok ? readFile(dir + "/bare/bare_mouse.stdout") : "";
+    const long lines = std::count(linesA.begin(), linesA.end(), '\n');
+    const bool linesSame = ok && linesA == linesB && lines == frames * kLinesPerUpdate;
+    printf("same lines: %s (%ld lines)\n", linesSame ? "yes" : "NO", lines);
+    printf("same pixels: %s (%ld of %ld frames the same)\n", sameFrames == frames ? "yes" : "NO", sameFrames,
+           frames);
+    // A figure that moves changes the picture: frames of background alone prove nothing.
+    printf("figure drawn and moving: %s (%ld of %ld frames differ from the one before)\n",
+           movingFrames == frames ? "yes" : "NO", movingFrames, frames);
+    if (sameFrames == frames) removeDir(dir);
+    else printf("recordings left in %s\n", dir.c_str());
+    return linesSame && sameFrames == frames && movingFrames == frames;
+}
+
+// --- The recorder's speed ---
+bool recordingSpeed(const Options& o) {
+    const double seconds = 6;
+    const int fps = 30;
+    const std::string dir = makeTempDir();
+    double took = 0;
+    const bool ok = !dir.empty() && record(o.dir + "/../mousesketch-record",
+                                           {"--seconds", "6", "--fps", std::to_string(fps)}, dir, &took);
+    removeDir(dir);
+    if (!ok) return false;
+    const double ratio = seconds / took;
+    printf("\nRecording the mouse at 1024 x 768, %d fps, %.0f s: %.0f frames in %.2f s, %.1f frames/s, "
+           "%.2f x real time\n",
+           fps, seconds, seconds * fps, took, seconds * fps / took, ratio);
+    printf("target: recording at least %.1f x real time: %.2f  %s\n", kMinRecordingRatio, ratio,
+           ratio >= kMinRecordingRatio ? "met" : "MISSED");
+    return ratio >= kMinRecordingRatio;
 }
 
 void usage() {
     fprintf(stderr,
             "usage: mousesketch_bench [--rounds N] [--seconds S] [--warmup S] [--alloc-frames N]\n"
-            "                         [--soak-frames N] [--no-compare] [--no-alloc] [--same-frame] [--own-server]\n"
+            "                         [--soak-frames N] [--no-compare] [--no-alloc] [--no-record] [--same-frame]\n"
+            "                         [--own-server]\n"
             "Runs under $DISPLAY, or with --own-server on a private Xvfb; the programs are taken\n"
             "from this executable's directory. GALLIUM_DRIVER defaults to llvmpipe and\n"
             "LP_NUM_THREADS to 0 (rasterise on the program's own thread).\n");
@@ -378,6 +432,7 @@ void usage() {
 }
 
 bool run(const Options& o) {
+    if (o.bSameFrame) return sameFrame(o);  // the recorders start X servers of their own
     std::string error;
     Display* dpy = harness::openDisplay(o.display, error);
     if (!dpy) {
@@ -385,11 +440,6 @@ bool run(const Options& o) {
         return false;
     }
     harness::installErrorCounter();  // a window that went away while looked at is not an error here
-    if (o.bSameFrame) {
-        const bool ok = sameFrame(dpy, o);
-        XCloseDisplay(dpy);
-        return ok;
-    }
 
     const unsigned cores = static_cast<unsigned>(sysconf(_SC_NPROCESSORS_ONLN));
     const double loadBefore = loadAverage();
@@ -401,6 +451,7 @@ bool run(const Options& o) {
     if (o.bAlloc) ok = allocations(dpy, o) && ok;
     if (o.soakFrames > 0) ok = soak(dpy, o) && ok;
     XCloseDisplay(dpy);
+    if (o.bRecord) ok = recordingSpeed(o) && ok;
 
     // The benchmark itself keeps about one core busy; beyond half the cores
     // other work competes with it and the ratios scatter.
@@ -430,6 +481,7 @@ int main(int argc, char** argv) {
         else if (a == "--no-compare") o.bCompare = false;
         else if (a == "--no-alloc") o.bAlloc = false;
         else if (a == "--same-frame") o.bSameFrame = true;
+        else if (a == "--no-record") o.bRecord = false;
         else if (a == "--own-server") o.bOwnServer = true;
         else usage();
     }

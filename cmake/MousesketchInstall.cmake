@@ -1,12 +1,13 @@
 # Install rules: the framework's headers (flat, under include/mousesketch),
-# its library, and its package for find_package(mousesketch CONFIG) and for
-# pkg-config; the mouse sketch when it is built.
+# its library and the recorder's, and its package for
+# find_package(mousesketch CONFIG) and for pkg-config; the mouse sketch and
+# its recorder when they are built.
 include(CMakePackageConfigHelpers)
 
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/mousesketch)
 get_target_property(framework_headers mousesketch_framework MOUSESKETCH_HEADERS)
 install(FILES ${framework_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mousesketch)
-install(TARGETS mousesketch_framework EXPORT mousesketchTargets
+install(TARGETS mousesketch_framework mousesketch_recorder EXPORT mousesketchTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT mousesketchTargets NAMESPACE mousesketch:: DESTINATION ${package_dir})
@@ -27,5 +28,5 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/mousesketch.pc.in ${PROJECT_BINARY_DIR}
 install(FILES ${PROJECT_BINARY_DIR}/mousesketch.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 if(TARGET mousesketch)
-  install(TARGETS mousesketch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS mousesketch mousesketch-record RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

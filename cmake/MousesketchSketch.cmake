@@ -1,12 +1,20 @@
-# mousesketch_add_sketch(<name> <source>...)
+# mousesketch_add_sketch(<name> [SOURCES] <source>... [LIBRARIES <library>...])
 #
-# An executable <name> for a sketch on the framework, from its sources: they
-# hold the sketch's main (an ofAppGlutWindow, ofSetupOpenGL, ofRunApp). Link
-# further libraries to <name> as to any target.
+# Two executables from the sketch's sources, which hold its main (an
+# ofAppGlutWindow, ofSetupOpenGL, ofRunApp):
+#   <name>         the sketch;
+#   <name>-record  the same sketch with the recorder linked in: it runs on an
+#                  exact clock on a private X server and writes a GIF, a PNG
+#                  and the sketch's standard output (<name>-record --help).
+# Both link mousesketch::framework and the LIBRARIES given.
 function(mousesketch_add_sketch name)
-  if(NOT ARGN)
+  cmake_parse_arguments(SKETCH "" "" "SOURCES;LIBRARIES" ${ARGN})
+  set(sources ${SKETCH_UNPARSED_ARGUMENTS} ${SKETCH_SOURCES})
+  if(NOT sources)
     message(FATAL_ERROR "mousesketch_add_sketch(${name}): no sources given")
   endif()
-  add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE mousesketch::framework)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE mousesketch::framework ${SKETCH_LIBRARIES})
+  add_executable(${name}-record ${sources})
+  target_link_libraries(${name}-record PRIVATE mousesketch::framework ${SKETCH_LIBRARIES} mousesketch::recorder)
 endfunction()

@@ -34,8 +34,8 @@ XServer::XServer(int width, int height, int startTimeoutMs) : screenW(width), sc
     const std::string fdArg = std::to_string(fds[1]);
     const std::string screenArg = std::to_string(width) + "x" + std::to_string(height) + "x24";
 
-    pid = forkDyingWithParent();
-    if (pid == 0) {
+    serverPid = forkDyingWithParent();
+    if (serverPid == 0) {
         const int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
         dup2(devnull, 1);
@@ -46,7 +46,7 @@ XServer::XServer(int width, int height, int startTimeoutMs) : screenW(width), sc
         _exit(127);
     }
     close(fds[1]);
-    if (pid < 0) {
+    if (serverPid < 0) {
         close(fds[0]);
         why = std::string("fork: ") + strerror(errno);
         return;
@@ -72,12 +72,12 @@ XServer::XServer(int width, int height, int startTimeoutMs) : screenW(width), sc
 }
 
 XServer::~XServer() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);  // lets Xvfb remove its lock file and socket
+    if (serverPid <= 0) return;
+    kill(serverPid, SIGTERM);  // lets Xvfb remove its lock file and socket
     int status;
-    if (!reapWithin(pid, kStopTimeoutMs, status)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+    if (!reapWithin(serverPid, kStopTimeoutMs, status)) {
+        kill(serverPid, SIGKILL);
+        waitpid(serverPid, &status, 0);
     }
 }
 

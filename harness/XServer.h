@@ -27,9 +27,10 @@ public:
     const std::string& name() const { return displayName; }  // ":N"
     int width() const { return screenW; }
     int height() const { return screenH; }
+    pid_t pid() const { return serverPid; }
 
 private:
-    pid_t pid = -1;
+    pid_t serverPid = -1;
     std::string displayName;
     std::string why;
     int screenW;

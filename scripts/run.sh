@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Run the sketch in the caller's display. Without one, run the headless demo
-# instead: the sketch under Xvfb with a scripted pointer, saved as an animated
-# GIF and a PNG of its last frame under the build folder.
+# make run: the sketch in the caller's display. Without one, a recording of it
+# instead: six seconds on a private X server with the pointer on its loop,
+# written as an animated GIF, a PNG of the last frame and the sketch's output.
 set -euo pipefail
 build="${1:-build}"
-here="$(cd "$(dirname "$0")" && pwd)"
 if [ -z "${DISPLAY:-}" ]; then
-  exec "$here/demo.sh" "$build"
+  echo "mousesketch: no display; recording six seconds of it instead" >&2
+  exec "$build/mousesketch-record" --seconds 6
 fi
 # Standard output is the sketch's own (ten lines per update): the hint goes to
 # standard error, once, before the window opens.

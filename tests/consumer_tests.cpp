@@ -1,7 +1,12 @@
 // The consumer projects' programs (tests/consumers), built by the fixture
-// tests consumer_package and consumer_subdirectory, run end to end: a red disc at
-// the pointer, and Escape ends them with status 0.
+// tests consumer_package and consumer_subdirectory, run end to end: a red
+// disc at the pointer, and Escape ends them with status 0; and the package
+// consumer's recorder.
 #include "ProgramTest.h"
+
+#include <FreeImage.h>
+
+#include <ftw.h>
 
 #include <string>
 
@@ -35,5 +40,30 @@ INSTANTIATE_TEST_SUITE_P(Builds, ConsumerTest,
                          testing::Values(MOUSESKETCH_CONSUMER_PACKAGE, MOUSESKETCH_CONSUMER_PKGCONFIG,
                                          MOUSESKETCH_CONSUMER_SUBDIRECTORY),
                          [](const testing::TestParamInfo<const char*>& param) { return buildName(param.index); });
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return remove(path);
+}
+
+// The package's mousesketch_add_sketch gives the consumer's sketch a recorder.
+TEST(ConsumerRecorder, RecordsTheSketchWithThePointerWhereItIsSent) {
+    char dir[] = "/tmp/mousesketch-consumer-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    harness::Process recorder;
+    ASSERT_TRUE(recorder.start(MOUSESKETCH_CONSUMER_RECORDER,
+                               {"--seconds", "0.5", "--pointer", "still:150,100", "--out", dir}, {}))
+        << recorder.error();
+    ASSERT_TRUE(recorder.wait(120));
+    EXPECT_EQ(recorder.status(), 0) << recorder.errorOutput();
+    FIBITMAP* png = FreeImage_Load(FIF_PNG, (std::string(dir) + "/consumer-sketch.png").c_str());
+    ASSERT_NE(png, nullptr);
+    RGBQUAD c;
+    FreeImage_GetPixelColor(png, 150, FreeImage_GetHeight(png) - 1 - 100, &c);
+    EXPECT_EQ(c.rgbRed, 220);
+    EXPECT_EQ(c.rgbGreen, 30);
+    EXPECT_EQ(c.rgbBlue, 30);
+    FreeImage_Unload(png);
+    nftw(dir, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 }  // namespace

@@ -13,11 +13,13 @@ if(NOT MOUSESKETCH_SANITIZE)
   endforeach()
 
   add_executable(mousesketch_consumer_tests consumer_tests.cpp)
-  target_link_libraries(mousesketch_consumer_tests PRIVATE GTest::gtest_main mousesketch_program_test)
+  target_link_libraries(mousesketch_consumer_tests PRIVATE GTest::gtest_main mousesketch_program_test
+                        FreeImage::FreeImage)
   target_compile_definitions(mousesketch_consumer_tests PRIVATE
     MOUSESKETCH_CONSUMER_PACKAGE="${consumers_dir}/package/build/consumer"
     MOUSESKETCH_CONSUMER_SUBDIRECTORY="${consumers_dir}/subdirectory/build/consumer"
-    MOUSESKETCH_CONSUMER_PKGCONFIG="${consumers_dir}/package/pkgconfig/consumer")
+    MOUSESKETCH_CONSUMER_PKGCONFIG="${consumers_dir}/package/pkgconfig/consumer"
+    MOUSESKETCH_CONSUMER_RECORDER="${consumers_dir}/package/build/consumer-sketch-record")
   mousesketch_target_options(mousesketch_consumer_tests)
   gtest_discover_tests(mousesketch_consumer_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED consumers)

@@ -4,7 +4,8 @@
 #   WORK     a folder of this run's own;  GENERATOR, COMPILER, LIBDIR
 # The package consumer is also compiled once with pkg-config's flags alone.
 # The subdirectory consumer is configured with GoogleTest made unavailable, and
-# its build must hold nothing but the framework's library and its program.
+# its build (Ninja) must make nothing but the framework's library and its
+# program.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -31,26 +32,24 @@ if(KIND STREQUAL "package")
   file(MAKE_DIRECTORY ${WORK}/pkgconfig)
   run(${COMPILER} -O2 ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${flags} -o ${WORK}/pkgconfig/consumer)
 else()
-  file(WRITE ${WORK}/build/.cmake/api/v1/query/codemodel-v2 "")
   run(${configure} -DMOUSESKETCH_SOURCE_DIR=${SOURCE} -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
 endif()
 run(${CMAKE_COMMAND} --build ${WORK}/build)
 
-# The targets the build holds, from CMake's file API (codemodel).
+# What the build made, from Ninja's log: nothing but the framework's library
+# and the program (the recorder, say, is left for sketches that use it).
 if(KIND STREQUAL "subdirectory")
-  file(GLOB index ${WORK}/build/.cmake/api/v1/reply/index-*.json)
-  file(READ ${index} json)
-  string(JSON codemodel GET "${json}" reply "codemodel-v2" jsonFile)
-  file(READ ${WORK}/build/.cmake/api/v1/reply/${codemodel} json)
-  string(JSON count LENGTH "${json}" configurations 0 targets)
-  set(targets)
-  math(EXPR last "${count} - 1")
-  foreach(i RANGE ${last})
-    string(JSON name GET "${json}" configurations 0 targets ${i} name)
-    list(APPEND targets ${name})
+  file(STRINGS ${WORK}/build/.ninja_log entries REGEX "^[0-9]")
+  set(built)
+  foreach(entry IN LISTS entries)
+    string(REPLACE "\t" ";" fields "${entry}")
+    list(GET fields 3 output)
+    if(NOT output MATCHES "\\.o$|CMakeFiles/|build\\.ninja")
+      list(APPEND built ${output})
+    endif()
   endforeach()
-  list(SORT targets)
-  if(NOT targets STREQUAL "consumer;mousesketch_framework")
-    message(FATAL_ERROR "the build holds more than the framework and the consumer: ${targets}")
+  list(SORT built)
+  if(NOT built STREQUAL "consumer;mousesketch/framework/libmousesketch.a")
+    message(FATAL_ERROR "the build made more than the framework and the consumer: ${built}")
   endif()
 endif()

@@ -1,0 +1,452 @@
+// The recorder: linked into NAME-record (mousesketch_add_sketch) with
+// link-time wraps of main, gettimeofday, usleep and GLUT's main loop, buffer
+// swap and callback registrations, it runs the sketch unchanged on a private
+// X server and on an exact clock. Frame k is drawn at k * 1000 / fps ms of
+// elapsed time, after one update; before each update the pointer moves along
+// the scripted path through the motion callback GLUT itself would call; each
+// frame is read back from the back buffer just before its swap and handed to
+// the encoder (Encoder.h). The sketch's standard output goes to NAME.stdout.
+//
+// Everything is written into a work folder beside the outputs and moved into
+// place only once the recording is complete: an interrupted or failed
+// recording leaves earlier outputs as they were and removes its work folder.
+#include "Encoder.h"
+#include "Options.h"
+#include "Process.h"
+#include "XServer.h"
+
+#include <GL/freeglut.h>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+int __real_main(int argc, char** argv);
+int __wrap_main(int argc, char** argv);
+int __wrap_gettimeofday(struct timeval* tv, void* tz);
+int __wrap_usleep(useconds_t usec);
+void __wrap_glutMainLoop();
+void __real_glutSwapBuffers();
+void __wrap_glutSwapBuffers();
+void __real_glutDisplayFunc(void (*callback)());
+void __wrap_glutDisplayFunc(void (*callback)());
+void __real_glutIdleFunc(void (*callback)());
+void __wrap_glutIdleFunc(void (*callback)());
+void __real_glutPassiveMotionFunc(void (*callback)(int, int));
+void __wrap_glutPassiveMotionFunc(void (*callback)(int, int));
+}
+
+namespace {
+
+// --- Constants ---
+// The wall clock of every recording starts at 2026-01-01 00:00:00 UTC, a
+// whole second, so elapsed milliseconds are exact: floor(k * 1000 / fps).
+const int64_t kStartMicros = 1767225600LL * 1000000;
+const int kScreenW = 1920;  // the private server's screen
+const int kScreenH = 1200;
+const int kServerStopMs = 5000;
+const double kProgressEvery = 0.1;  // seconds between progress lines on a terminal
+
+// --- State ---
+std::string programName;          // NAME-record, for messages
+std::string sketchName;           // NAME, of the outputs
+recorder::Options options;
+std::string workDir;              // the work folder, beside the outputs; empty until made
+harness::XServer* server = nullptr;  // the private X server; stopped at the end
+int recorderStdout = -1;          // this program's standard output (the sketch's goes to NAME.stdout)
+int64_t clockMicros = 0;          // the recording's time since its start: frame k at k * 1e6 / fps
+long frames = 0;                  // frames read back so far
+bool bInDisplay = false;          // the loop is inside the sketch's display callback
+bool bCaptured = false;           // this display pass has been read back
+int width = 0, height = 0;        // of the window, at the first frame
+int pointerX = -1, pointerY = -1;  // the position last delivered
+void (*displayCallback)() = nullptr;              // registered by the sketch
+void (*idleCallback)() = nullptr;
+void (*passiveMotionCallback)(int, int) = nullptr;
+recorder::Encoder* encoder = nullptr;  // from the first frame on
+bool bComplete = false;           // every frame recorded and encoded
+bool bMoved = false;              // the outputs are in place
+std::mutex finishing;             // held while the outputs move into place, against an interrupt
+std::atomic<bool> bInterrupted{false};  // a signal came: the main thread stops where it is
+std::atomic<bool> bParked{false};       // and has stopped, drawing nothing more
+double startSeconds = 0;          // monotonic, when the sketch started
+double progressPrinted = 0;       // monotonic, when progress was last printed
+
+// --- Helpers ---
+std::string dirOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+std::string selfDir() {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    buf[n] = '\0';
+    return dirOf(buf);
+}
+
+// mkdir -p.
+bool makeDirs(const std::string& path, std::string& why) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        why = "not a folder";
+        return false;
+    }
+    const std::string parent = dirOf(path);
+    if (parent != path && !makeDirs(parent, why)) return false;
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+        why = strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool onPath(const char* program) {
+    const char* path = getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string candidate = (end > start ? dirs.substr(start, end - start) : ".") + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return remove(path);
+}
+
+void removeTree(const std::string& path) {
+    if (!path.empty()) nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void stopServer() {
+    delete server;  // SIGTERM and reap
+    server = nullptr;
+}
+
+// Stops what runs and removes the work folder; for every end but success.
+void abandon() {
+    if (encoder && encoder->videoPid() > 0) kill(encoder->videoPid(), SIGKILL);
+    removeTree(workDir);
+    if (server && server->pid() > 0) {
+        int status;
+        kill(server->pid(), SIGTERM);
+        harness::reapWithin(server->pid(), kServerStopMs, status);
+    }
+}
+
+// After an interrupt the main thread waits here for the signal thread to end
+// the process: it must not touch the X server or the work folder meanwhile.
+[[noreturn]] void park() {
+    bParked = true;
+    for (;;) pause();  // every signal it could take is blocked
+}
+
+[[noreturn]] void fail(const std::string& why) {
+    if (bInterrupted) park();
+    fprintf(stderr, "%s: %s; nothing written\n", programName.c_str(), why.c_str());
+    abandon();
+    _exit(1);
+}
+
+// SIGINT, SIGTERM and SIGHUP are blocked in every thread and taken here.
+void watchSignals(sigset_t set) {
+    int sig = 0;
+    while (sigwait(&set, &sig) != 0) {
+    }
+    // The main thread stops at its next frame; one that is busy elsewhere
+    // (the sketch's set-up, say) is not waited for long.
+    bInterrupted = true;
+    const double deadline = harness::monotonicSeconds() + 1;
+    while (!bParked && harness::monotonicSeconds() < deadline) harness::sleepMs(1);
+    std::lock_guard<std::mutex> guard(finishing);
+    if (!bMoved) {
+        abandon();
+        fprintf(stderr, "\n%s: interrupted (%s); earlier outputs are as they were\n", programName.c_str(),
+                strsignal(sig));
+    }
+    _exit(128 + sig);
+}
+
+// One refreshing line on a terminal; nothing elsewhere.
+void progress(bool bLast) {
+    if (!isatty(STDERR_FILENO)) return;
+    const double now = harness::monotonicSeconds();
+    if (!bLast && now - progressPrinted < kProgressEvery) return;
+    progressPrinted = now;
+    const double rate = frames / std::max(1e-9, now - startSeconds);
+    fprintf(stderr, "\r%s: frame %ld of %ld, %.0f frames/s%s", programName.c_str(), frames, options.frameCount(),
+            rate, bLast ? "\n" : "");
+}
+
+// Reads the finished frame back from the back buffer, as the swap is about to show it.
+void capture() {
+    if (!encoder) {
+        width = glutGet(GLUT_WINDOW_WIDTH);
+        height = glutGet(GLUT_WINDOW_HEIGHT);
+        recorder::Encoder::Settings s;
+        s.dir = workDir;
+        s.name = sketchName;
+        s.width = width;
+        s.height = height;
+        s.frames = options.frameCount();
+        s.fps = options.fps;
+        s.scale = options.scale;
+        s.bFrames = options.bFrames;
+        s.bMp4 = options.bMp4;
+        encoder = new recorder::Encoder();
+        std::string error;
+        if (width <= 0 || height <= 0) fail("the sketch's window has no size");
+        if (!encoder->start(s, error)) fail(error);
+    }
+    FIBITMAP* frame = encoder->buffer();
+    if (!frame) {
+        std::string error;
+        encoder->finish(error);
+        fail(error);
+    }
+    // FreeImage's rows are 4-byte aligned and bottom-up, its pixels BGR: as
+    // glReadPixels packs them with the default alignment.
+    GLint alignment, rowLength, readBuffer;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, FreeImage_GetBits(frame));
+    glReadBuffer(static_cast<GLenum>(readBuffer));
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    encoder->submit(frame);
+    frames++;
+    progress(frames == options.frameCount());
+}
+
+// The pointer at the time of frame k, through the callback GLUT calls for
+// motion with no button held; like the server, only when it has moved.
+void movePointer() {
+    int x, y;
+    options.pointer.at(static_cast<double>(clockMicros) / 1e6, width, height, x, y);
+    if (x == pointerX && y == pointerY) return;
+    pointerX = x;
+    pointerY = y;
+    if (passiveMotionCallback) passiveMotionCallback(x, y);
+}
+
+// Moves the outputs from the work folder into --out. A folder of frames
+// replaces the earlier one as a whole.
+bool moveIntoPlace(std::string& why) {
+    const std::string out = options.outDir + "/";
+    std::vector<std::string> files = {sketchName + ".gif", sketchName + ".png", sketchName + ".stdout"};
+    if (options.bMp4) files.push_back(sketchName + ".mp4");
+    for (const std::string& f : files) {
+        if (rename((workDir + "/" + f).c_str(), (out + f).c_str()) != 0) {
+            why = "cannot move " + f + " into " + options.outDir + ": " + strerror(errno);
+            return false;
+        }
+    }
+    if (options.bFrames) {
+        // Another recording may be swapping its frames in at the same time.
+        for (int attempt = 0;; attempt++) {
+            rename((out + "frames").c_str(), (workDir + "/frames-earlier").c_str());
+            if (rename((workDir + "/frames").c_str(), (out + "frames").c_str()) == 0) break;
+            if (attempt == 20) {
+                why = "cannot move frames/ into " + options.outDir + ": " + strerror(errno);
+                return false;
+            }
+            removeTree(workDir + "/frames-earlier");
+        }
+    }
+    return true;
+}
+
+// At exit, after the sketch has been finished (its exit callback runs first).
+void finishAtExit() {
+    if (bInterrupted) park();
+    fflush(stdout);
+    if (!bComplete) {
+        fprintf(stderr, "%s: the sketch ended at frame %ld of %ld; nothing written\n", programName.c_str(), frames,
+                options.frameCount());
+        abandon();
+        _exit(1);
+    }
+    std::string why;
+    {
+        std::lock_guard<std::mutex> guard(finishing);
+        bMoved = moveIntoPlace(why);
+    }
+    if (!bMoved) fail(why);
+    removeTree(workDir);
+    glutExit();  // GLUT's connection closes while the server still runs
+    stopServer();
+
+    const double seconds = harness::monotonicSeconds() - startSeconds;
+    fprintf(stderr, "%s: %ld frames (%g s at %d fps) in %.1f s: %.1f frames/s, %.1f x real time\n",
+            programName.c_str(), frames, options.seconds, options.fps, seconds, frames / seconds,
+            options.seconds / seconds);
+    std::string paths;
+    const std::string out = options.outDir + "/" + sketchName;
+    paths += out + ".gif\n" + out + ".png\n" + out + ".stdout\n";
+    if (options.bMp4) paths += out + ".mp4\n";
+    if (options.bFrames) paths += options.outDir + "/frames/\n";
+    if (write(recorderStdout, paths.data(), paths.size()) < 0) {
+        // The paths are a courtesy; the outputs are in place.
+    }
+}
+
+}  // namespace
+
+// --- Entry point ---
+int __wrap_main(int argc, char** argv) {
+    programName = argv[0];
+    programName = programName.substr(programName.rfind('/') + 1);
+    const std::string suffix = "-record";
+    sketchName = programName.size() > suffix.size() &&
+                         programName.compare(programName.size() - suffix.size(), suffix.size(), suffix) == 0
+                     ? programName.substr(0, programName.size() - suffix.size())
+                     : programName;
+
+    // Every bad value is told before anything is written.
+    std::string error;
+    bool bHelp = false;
+    if (!recorder::parseOptions(argc, argv, selfDir() + "/recordings", options, error, bHelp)) {
+        fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
+        return 2;
+    }
+    if (bHelp) {
+        fputs(recorder::usage(programName).c_str(), stdout);
+        return 0;
+    }
+    if (options.bMp4 && !onPath("ffmpeg")) {
+        fprintf(stderr, "%s: --mp4 needs ffmpeg, which is not on PATH (on Debian: apt-get install ffmpeg)\n",
+                programName.c_str());
+        return 2;
+    }
+    std::string why;
+    if (!makeDirs(options.outDir, why)) {
+        fprintf(stderr, "%s: --out %s: cannot make the folder: %s\n", programName.c_str(), options.outDir.c_str(),
+                why.c_str());
+        return 2;
+    }
+    std::string work = options.outDir + "/." + sketchName + "-record-XXXXXX";
+    if (!mkdtemp(&work[0])) {
+        fprintf(stderr, "%s: --out %s: cannot write there: %s\n", programName.c_str(), options.outDir.c_str(),
+                strerror(errno));
+        return 2;
+    }
+    workDir = work;
+
+    // Signals are taken by a thread of their own; the sketch's threads
+    // (and the GL driver's) inherit the mask.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread(watchSignals, set).detach();
+
+    server = new harness::XServer(kScreenW, kScreenH);
+    if (!server->ok()) fail("no private X server: " + server->error());
+    setenv("DISPLAY", server->name().c_str(), 1);
+
+    fflush(stdout);
+    recorderStdout = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    const std::string stdoutPath = workDir + "/" + sketchName + ".stdout";
+    const int sketchStdout = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (recorderStdout < 0 || sketchStdout < 0 || dup2(sketchStdout, STDOUT_FILENO) < 0) {
+        fail("cannot write " + stdoutPath + ": " + strerror(errno));
+    }
+    close(sketchStdout);
+
+    atexit(finishAtExit);  // before the sketch registers its own: runs after it
+    startSeconds = harness::monotonicSeconds();
+    char* sketchArgv[] = {argv[0], nullptr};  // the sketch reads no command line
+    return __real_main(1, sketchArgv);
+}
+
+// --- The clock ---
+int __wrap_gettimeofday(struct timeval* tv, void*) {
+    const int64_t now = kStartMicros + clockMicros;
+    tv->tv_sec = static_cast<time_t>(now / 1000000);
+    tv->tv_usec = static_cast<suseconds_t>(now % 1000000);
+    return 0;
+}
+
+// Frame pacing waits for nothing: the clock moves only from frame to frame.
+int __wrap_usleep(useconds_t) {
+    return 0;
+}
+
+// --- GLUT ---
+void __wrap_glutDisplayFunc(void (*callback)()) {
+    displayCallback = callback;
+    __real_glutDisplayFunc(callback);
+}
+
+void __wrap_glutIdleFunc(void (*callback)()) {
+    idleCallback = callback;
+    __real_glutIdleFunc(callback);
+}
+
+void __wrap_glutPassiveMotionFunc(void (*callback)(int, int)) {
+    passiveMotionCallback = callback;
+    __real_glutPassiveMotionFunc(callback);
+}
+
+void __wrap_glutSwapBuffers() {
+    if (bInDisplay && !bCaptured) {
+        capture();
+        bCaptured = true;
+    }
+    __real_glutSwapBuffers();
+}
+
+// In place of GLUT's loop: one update and one frame per step of the clock.
+// The loop never returns, as GLUT's does not: it ends the process with
+// exit(0), which finishes the sketch, then moves the outputs into place.
+void __wrap_glutMainLoop() {
+    if (!displayCallback) fail("the sketch registered no display callback");
+    const long n = options.frameCount();
+    for (long k = 0; k < n; k++) {
+        if (bInterrupted) park();
+        // Frame 0 follows the update that the sketch makes before its loop.
+        if (k > 0) {
+            clockMicros = k * 1000000 / options.fps;
+            movePointer();
+            if (idleCallback) idleCallback();
+        }
+        bInDisplay = true;
+        bCaptured = false;
+        displayCallback();
+        bInDisplay = false;
+        if (!bCaptured) fail("the sketch drew frame " + std::to_string(k) + " without swapping buffers");
+    }
+    std::string error;
+    if (!encoder->finish(error)) fail(error);
+    bComplete = true;
+    exit(0);
+}
