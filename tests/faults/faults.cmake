@@ -1,0 +1,427 @@
+# The deliberate faults of scripts/faults.sh: realistic one-line bugs in the
+# product code, each applied alone to a scratch copy of the tree to see
+# whether the test suite notices it.
+#
+#   fault(NAME FILE OLD NEW)  in FILE (framework/ or src/), replace OLD, which
+#                             must occur exactly once, with NEW
+#
+# One-line snippets are quoted; a snippet over several lines, or holding a
+# quote, is a bracket argument (its first newline is dropped). Read by
+# apply.cmake, which defines fault_set() and fault().
+# A fault marked Equivalent cannot change behaviour: it is kept so that every
+# run reports it, MISSED, the same way.
+
+# --- shell --- runner, clock, log, seed, exit sequence, window, callbacks,
+# frame loop, pacing, display pass, frame timing, full screen, input, events
+fault_set(shell)
+
+# Runner and exit sequence.
+# The exit broadcast goes out before the application's exit().
+fault(shell-exit-broadcast-before-app-exit framework/app/ofAppRunner.cpp [[
+    if (OFSAptr) OFSAptr->exit();
+    ofEvents.exit.notify(nullptr, voidEventArgs);]] [[
+    ofEvents.exit.notify(nullptr, voidEventArgs);
+    if (OFSAptr) OFSAptr->exit();]])
+# The media back-ends close after the application has finished.
+fault(shell-media-close-after-app framework/app/ofAppRunner.cpp [[
+    ofSoundPlayer::closeFmod();
+    closeQuicktime();
+    ofCloseFreeImage();
+    finishApp();]] [[
+    finishApp();
+    ofSoundPlayer::closeFmod();
+    closeQuicktime();
+    ofCloseFreeImage();]])
+# Running the same application again finishes (and deletes) it first.
+fault(shell-rerun-finishes-same-app framework/app/ofAppRunner.cpp
+  "if (OFSAptr && OFSAptr != app) finishApp();"
+  "if (OFSAptr) finishApp();")
+# The registration flag is never set: every ofRunApp adds another exit callback.
+fault(shell-atexit-every-run framework/app/ofAppRunner.cpp [[
+        atexit(ofExitCallback);
+        bExitCallbackRegistered = true;]] [[
+        atexit(ofExitCallback);]])
+# The random seed is not drawn when the application starts.
+fault(shell-run-without-seed framework/app/ofAppRunner.cpp [[
+    ofSeedRandom();
+    ofResetElapsedTimeCounter();]] [[
+    ofResetElapsedTimeCounter();]])
+# The clock is not restarted before setup: it counts from static initialisation.
+fault(shell-run-without-clock-reset framework/app/ofAppRunner.cpp
+  "    ofResetElapsedTimeCounter();  // setup sees a clock near 0\n"
+  "")
+# A mere prefix of an extension name counts as that extension.
+fault(shell-swap-extension-prefix framework/app/ofAppRunner.cpp
+  "if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\\0')) return true;"
+  "if (p == list || p[-1] == ' ') return true;")
+
+# Clock.
+# Microseconds are rounded to the nearest millisecond instead of truncated.
+fault(shell-clock-rounds-millis framework/utils/ofUtils.cpp
+  "static_cast<uint32_t>(now.tv_usec / 1000)"
+  "static_cast<uint32_t>((now.tv_usec + 500) / 1000)")
+# Elapsed seconds divided in double precision, then rounded to float.
+fault(shell-clock-seconds-in-double framework/utils/ofUtils.cpp
+  "return static_cast<float>(ofGetElapsedTimeMillis()) / 1000.0f;"
+  "return static_cast<float>(ofGetElapsedTimeMillis() / 1000.0);")
+
+# Log.
+# Messages at the threshold itself are dropped.
+fault(shell-log-threshold-exclusive framework/utils/ofUtils.cpp
+  "if (level < currentLogLevel) return;"
+  "if (level <= currentLogLevel) return;")
+# The fatal level loses its prefix.
+fault(shell-log-fatal-without-prefix framework/utils/ofUtils.cpp
+  "level <= OF_FATAL_ERROR"
+  "level < OF_FATAL_ERROR")
+
+# Random seed.
+# The process id is left out of the seed.
+fault(shell-seed-without-pid framework/utils/ofMath.cpp [[
+    uint32_t seed = static_cast<uint32_t>(now.tv_sec) ^ static_cast<uint32_t>(now.tv_usec) ^
+                    static_cast<uint32_t>(getpid());]] [[
+    uint32_t seed = static_cast<uint32_t>(now.tv_sec) ^ static_cast<uint32_t>(now.tv_usec);]])
+
+# Window creation and callbacks.
+# A single-buffered window.
+fault(shell-window-single-buffered framework/app/ofAppGlutWindow.cpp
+  "GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH"
+  "GLUT_RGBA | GLUT_ALPHA | GLUT_DEPTH")
+# Game mode asks for height x width.
+fault(shell-game-mode-size-swapped framework/app/ofAppGlutWindow.cpp
+  "w, h, kGameModeBitsPerPixel, kGameModeRefreshHz"
+  "h, w, kGameModeBitsPerPixel, kGameModeRefreshHz")
+# The new window keeps GL's own defaults.
+fault(shell-window-without-graphic-defaults framework/app/ofAppGlutWindow.cpp [[
+        glutCreateWindow("");
+        ofSetupGraphicDefaults();]] [[
+        glutCreateWindow("");]])
+# The key-release callback is never installed.
+fault(shell-keyboard-up-not-installed framework/app/ofAppGlutWindow.cpp
+  "    glutKeyboardUpFunc(keyboard_up_cb);\n"
+  "")
+# Passive motion is installed as a drag.
+fault(shell-passive-motion-as-drag framework/app/ofAppGlutWindow.cpp
+  "glutPassiveMotionFunc(passive_motion_cb);"
+  "glutPassiveMotionFunc(motion_cb);")
+
+# Frame loop.
+# The first update runs before setup.
+fault(shell-update-before-setup framework/app/ofAppGlutWindow.cpp [[
+        ofAppPtr->setup();
+        ofAppPtr->update();]] [[
+        ofAppPtr->update();
+        ofAppPtr->setup();]])
+# The idle pass broadcasts update before the application's update.
+fault(shell-idle-broadcast-before-app framework/app/ofAppGlutWindow.cpp [[
+    if (ofAppPtr) ofAppPtr->update();
+    ofEvents.update.notify(nullptr, voidEventArgs);
+    glutPostRedisplay();]] [[
+    ofEvents.update.notify(nullptr, voidEventArgs);
+    if (ofAppPtr) ofAppPtr->update();
+    glutPostRedisplay();]])
+
+# Pacing.
+# Pacing also runs before the first frame.
+fault(shell-pacing-before-first-frame framework/app/ofAppGlutWindow.cpp
+  "if (nFrameCount != 0 && bFrameRateSet) {"
+  "if (bFrameRateSet) {")
+# A late frame is detected one millisecond early. Equivalent: at the boundary
+# the wait is 0, which sleeps no more than skipping it.
+fault(shell-pacing-strict-boundary framework/app/ofAppGlutWindow.cpp
+  "if (diffMillis <= millisForFrame) {"
+  "if (diffMillis < millisForFrame) {")
+# A clock set back is not recognised: the wait grows with the jump.
+fault(shell-pacing-clock-back-unguarded framework/app/ofAppGlutWindow.cpp
+  "int waitMillis = diffMillis < 0 ? millisForFrame : millisForFrame - diffMillis;"
+  "int waitMillis = millisForFrame - diffMillis;")
+# The wait in milliseconds is passed to usleep as microseconds.
+fault(shell-pacing-sleeps-microseconds framework/app/ofAppGlutWindow.cpp
+  "usleep(static_cast<useconds_t>(waitMillis) * 1000u);"
+  "usleep(static_cast<useconds_t>(waitMillis));")
+# NaN and infinite rates are not refused.
+fault(shell-frame-rate-nan-accepted framework/app/ofAppGlutWindow.cpp
+  "if (!std::isfinite(targetRate) || targetRate <= 0) {"
+  "if (targetRate <= 0) {")
+
+# Display pass.
+# The first pass moves the window to the unsaved position (-1, -1).
+fault(shell-first-pass-moves-window framework/app/ofAppGlutWindow.cpp
+  "if (nFrameCount > 0) glutPositionWindow(nonFullScreenX, nonFullScreenY);"
+  "glutPositionWindow(nonFullScreenX, nonFullScreenY);")
+# Only the first two frames are always cleared.
+fault(shell-first-frames-cleared-two framework/app/ofAppGlutWindow.cpp
+  "if (bClearAuto || nFrameCount <= 2) clearToBackground();"
+  "if (bClearAuto || nFrameCount < 2) clearToBackground();")
+# The after-drawing clear also runs with automatic background: drawing is wiped.
+fault(shell-reshape-clear-with-auto-background framework/app/ofAppGlutWindow.cpp
+  "if (!bClearAuto && nFramesSinceWindowResized <= 2) clearToBackground();"
+  "if (nFramesSinceWindowResized <= 2) clearToBackground();")
+# The screen set-up ignores disableSetupScreen.
+fault(shell-setup-screen-always framework/app/ofAppGlutWindow.cpp
+  "if (bEnableSetupScreen) ofSetupScreen();"
+  "ofSetupScreen();")
+
+# Frame timing.
+# The moving average weights the newest frame 0.9.
+fault(shell-frame-rate-weights-swapped framework/app/ofAppGlutWindow.cpp
+  "frameRate = 0.9f * frameRate + 0.1f * fps;"
+  "frameRate = 0.1f * frameRate + 0.9f * fps;")
+# Frames within the same millisecond divide by zero.
+fault(shell-frame-rate-zero-interval framework/app/ofAppGlutWindow.cpp
+  "if (dt > 0.00001) {"
+  "if (dt >= 0) {")
+# The rate of one frame is divided in single precision. Equivalent: a float
+# quotient formed in double and rounded once is the correctly rounded one.
+fault(shell-fps-single-precision framework/app/ofAppGlutWindow.cpp
+  "fps = static_cast<float>(1.0 / dt);"
+  "fps = 1.0f / static_cast<float>(dt);")
+# The previous frame's time is never moved on: frames are timed from the start.
+fault(shell-frame-time-from-start framework/app/ofAppGlutWindow.cpp
+  "    timeThen = t;\n"
+  "")
+
+# Full-screen requests.
+# Toggling full screen is honoured in game mode.
+fault(shell-toggle-in-game-mode framework/app/ofAppGlutWindow.cpp [[
+void ofAppGlutWindow::toggleFullscreen() {
+    if (windowMode == OF_GAME_MODE) return;
+]] [[
+void ofAppGlutWindow::toggleFullscreen() {
+]])
+# Going full screen saves the x position as y too.
+fault(shell-full-screen-saves-x-as-y framework/app/ofAppGlutWindow.cpp
+  "nonFullScreenY = glutGet(GLUT_WINDOW_Y);"
+  "nonFullScreenY = glutGet(GLUT_WINDOW_X);")
+# setFullscreen changes the mode without marking it pending.
+fault(shell-set-fullscreen-not-pending framework/app/ofAppGlutWindow.cpp [[
+        windowMode = wanted;
+        bNewScreenMode = true;]] [[
+        windowMode = wanted;]])
+
+# Exit.
+# The process ends with status 1.
+fault(shell-exit-status-one framework/app/ofAppGlutWindow.cpp
+  "    exit(0);"
+  "    exit(1);")
+# Escape tested against the wrong code.
+fault(shell-escape-key framework/app/ofAppGlutWindow.cpp
+  "if (k == kEscapeKey) exitApp();"
+  "if (k == 26) exitApp();")
+# Escape ends the process before the application and listeners see it.
+fault(shell-escape-before-listeners framework/app/ofAppGlutWindow.cpp [[
+    notifyKeyPressed(k, keyEventArgs);
+    if (k == kEscapeKey) exitApp();]] [[
+    if (k == kEscapeKey) exitApp();
+    notifyKeyPressed(k, keyEventArgs);]])
+
+# Input dispatch and key codes.
+# Special keys are released without the 0x100 bit.
+fault(shell-special-release-without-bit framework/app/ofAppGlutWindow.cpp
+  "notifyKeyReleased(key | kSpecialKeyBit, keyEventArgs);"
+  "notifyKeyReleased(key, keyEventArgs);")
+# The key record is filled after the broadcast: listeners see the previous key.
+fault(shell-key-record-after-broadcast framework/app/ofAppGlutWindow.cpp [[
+    args.key = key;
+    ofEvents.keyPressed.notify(nullptr, args);]] [[
+    ofEvents.keyPressed.notify(nullptr, args);
+    args.key = key;]])
+# Presses before the first frame are let through.
+fault(shell-press-before-first-frame framework/app/ofAppGlutWindow.cpp [[
+    if (nFrameCount <= 0) return;
+    if (ofAppPtr) {
+        ofAppPtr->mouseX = x;
+        ofAppPtr->mouseY = y;
+    }]] [[
+    if (nFrameCount < 0) return;
+    if (ofAppPtr) {
+        ofAppPtr->mouseX = x;
+        ofAppPtr->mouseY = y;
+    }]])
+# The button is not remembered: drags report button 0.
+fault(shell-drag-button-not-recorded framework/app/ofAppGlutWindow.cpp
+  "    buttonInUse = button;  // press, release or any other state\n"
+  "")
+# Any state other than down is taken for a release.
+fault(shell-other-states-release framework/app/ofAppGlutWindow.cpp
+  "} else if (state == GLUT_UP) {"
+  "} else {")
+# The reshape callback calls the application before storing the size.
+fault(shell-resize-stores-after-app framework/app/ofAppGlutWindow.cpp [[
+    windowW = w;
+    windowH = h;
+    if (ofAppPtr) ofAppPtr->windowResized(w, h);]] [[
+    if (ofAppPtr) ofAppPtr->windowResized(w, h);
+    windowW = w;
+    windowH = h;]])
+
+# Event broadcasts.
+# The draw broadcast goes out before the application draws.
+fault(shell-draw-broadcast-before-app framework/app/ofAppGlutWindow.cpp [[
+    if (ofAppPtr) ofAppPtr->draw();
+    ofEvents.draw.notify(nullptr, voidEventArgs);]] [[
+    ofEvents.draw.notify(nullptr, voidEventArgs);
+    if (ofAppPtr) ofAppPtr->draw();]])
+# Key releases are broadcast as presses.
+fault(shell-key-release-broadcast-as-press framework/app/ofAppGlutWindow.cpp
+  "ofEvents.keyReleased.notify(nullptr, args);"
+  "ofEvents.keyPressed.notify(nullptr, args);")
+# Pointer motion is never broadcast.
+fault(shell-mouse-moved-not-broadcast framework/app/ofAppGlutWindow.cpp
+  "    ofEvents.mouseMoved.notify(nullptr, mouseEventArgs);\n"
+  "")
+
+# --- drawing --- drawing state, style, colour, background, projection,
+# transforms, circles, lines, shapes and the tessellator, ofMap
+fault_set(drawing)
+
+# Drawing state and background.
+# The graphic defaults leave blending as they find it.
+fault(drawing-defaults-keep-blending framework/graphics/ofGraphics.cpp
+  "    glDisable(GL_BLEND);\n"
+  "")
+# ofBackground clears at once with automatic background, and not without it.
+fault(drawing-background-clear-inverted framework/graphics/ofGraphics.cpp
+  "if (bBakgroundAuto) return;"
+  "if (!bBakgroundAuto) return;")
+
+# Screen projection.
+# The camera distance from the run-time tangent. Equivalent here: GCC folds
+# tan of a constant, and glibc computes it, correctly rounded.
+fault(drawing-runtime-tangent framework/graphics/ofGraphics.cpp
+  "static const float kTanHalfFovY = 0x1.279a74p-1f;"
+  "static const float kTanHalfFovY = std::tan(3.14159265f / 6.0f);")
+# The y flip is one pixel short.
+fault(drawing-flip-off-by-one framework/graphics/ofGraphics.cpp
+  "glTranslatef(0, static_cast<float>(-h), 0);"
+  "glTranslatef(0, static_cast<float>(1 - h), 0);")
+# A minimised window divides by a height of 0.
+fault(drawing-screen-zero-height framework/graphics/ofGraphics.cpp
+  "    if (h <= 0) h = 1;  // minimised window: keep the projection finite, as the viewport does\n"
+  "")
+
+# Style and colour.
+# Negative components are not clamped to 0.
+fault(drawing-clamp-without-floor framework/graphics/ofGraphics.cpp
+  "return f < 1 ? (f > 0 ? f : 0) : 1;"
+  "return f < 1 ? f : 1;")
+# ofNoFill records a filled style.
+fault(drawing-no-fill-recorded-filled framework/graphics/ofGraphics.cpp [[
+    drawMode = 2.0f;
+    currentStyle.bFilled = false;]] [[
+    drawMode = 2.0f;
+    currentStyle.bFilled = true;]])
+
+# Transforms.
+# Rotation turns the other way.
+fault(drawing-rotation-sign framework/graphics/ofGraphics.cpp
+  "glRotatef(degrees, 0, 0, 1);"
+  "glRotatef(-degrees, 0, 0, 1);")
+
+# Circle table and circles.
+# A resolution of 1 builds a one-point table instead of being ignored.
+fault(drawing-resolution-one-accepted framework/graphics/ofGraphics.cpp
+  "if (n == 1 || n == numCirclePts) return;"
+  "if (n == numCirclePts) return;")
+# The angle step is divided in single precision.
+fault(drawing-circle-step-single framework/graphics/ofGraphics.cpp
+  "static_cast<float>(kTwoPi / static_cast<float>(n))"
+  "static_cast<float>(kTwoPi) / static_cast<float>(n)")
+# The table holds (sin, cos): it starts at 90 degrees and runs the other way.
+fault(drawing-circle-sin-cos-swapped framework/graphics/ofGraphics.cpp [[
+        circlePts[i * 2] = cosf(angle);
+        circlePts[i * 2 + 1] = sinf(angle);]] [[
+        circlePts[i * 2] = sinf(angle);
+        circlePts[i * 2 + 1] = cosf(angle);]])
+# The first circle builds the style's initial 20 points, not 22.
+fault(drawing-default-resolution-20 framework/graphics/ofGraphics.cpp
+  "static const int kDefaultCircleRes = 22;"
+  "static const int kDefaultCircleRes = 20;")
+# Circle outlines are open strips.
+fault(drawing-circle-outline-open framework/graphics/ofGraphics.cpp
+  "drawMode == 1.0f ? GL_TRIANGLE_FAN : GL_LINE_LOOP"
+  "drawMode == 1.0f ? GL_TRIANGLE_FAN : GL_LINE_STRIP")
+
+# Lines.
+# The line ends at the height of its start.
+fault(drawing-line-end-y framework/graphics/ofGraphics.cpp
+  "linePoints[3] = y2;"
+  "linePoints[3] = y1;")
+
+# Shapes and the tessellator path.
+# Open shapes are closed too.
+fault(drawing-shape-always-closed framework/graphics/ofGraphics.cpp
+  "if (close && count > currentStartVertex) {"
+  "if (count > currentStartVertex) {")
+# Filled shapes follow the non-zero winding rule.
+fault(drawing-winding-nonzero framework/graphics/ofGraphics.cpp
+  "static int polyMode = GLU_TESS_WINDING_ODD;"
+  "static int polyMode = GLU_TESS_WINDING_NONZERO;")
+# Tessellated vertices take their z from y.
+fault(drawing-tess-z-from-y framework/graphics/ofGraphics.cpp
+  "tessVertices.push_back(static_cast<float>(v[2]));"
+  "tessVertices.push_back(static_cast<float>(v[1]));")
+# A second ofBeginShape frees the vertices before ending the first
+# tessellator. Equivalent: contours reach a tessellator only in ofEndShape.
+fault(drawing-begin-frees-before-end framework/graphics/ofGraphics.cpp [[
+    deleteTessellator();
+    clearTessVertices();
+
+    tobj = gluNewTess();]] [[
+    clearTessVertices();
+    deleteTessellator();
+
+    tobj = gluNewTess();]])
+
+# Value mapping.
+# A span of exactly 2^-23 is taken for degenerate.
+fault(drawing-map-epsilon-inclusive framework/utils/ofMath.cpp
+  "if (std::fabs(inputMin - inputMax) < kFloatEpsilon) {"
+  "if (std::fabs(inputMin - inputMax) <= kFloatEpsilon) {")
+# Clamping picks the branch for the wrong direction of the output range.
+fault(drawing-map-clamp-direction framework/utils/ofMath.cpp
+  "if (outputMax < outputMin) {"
+  "if (outputMax > outputMin) {")
+# The scale is applied before the division: rounding differs.
+fault(drawing-map-reordered framework/utils/ofMath.cpp
+  "(value - inputMin) / (inputMax - inputMin) * (outputMax - outputMin) + outputMin"
+  "(value - inputMin) * (outputMax - outputMin) / (inputMax - inputMin) + outputMin")
+
+# --- sketch --- easing, head, body, tail, mouse, testApp
+fault_set(sketch)
+
+# The easing step rewritten as pos + rate * (target - pos): rounding differs.
+fault(sketch-ease-refactored src/easing.h
+  "pos.x = pos.x * (1 - rate) + rate * x;"
+  "pos.x = pos.x + rate * (x - pos.x);")
+# prevPos.y is never moved on: headings are measured from the start height.
+fault(sketch-ease-keeps-prev-y src/easing.h
+  "    prevPos.y = pos.y;\n"
+  "")
+# The body radius is rounded instead of truncated.
+fault(sketch-body-radius-rounded src/body.cpp
+  "radius = static_cast<int>(30.0 + std::sin(3.5 * t) * 10.0);"
+  "radius = static_cast<int>(std::lround(30.0 + std::sin(3.5 * t) * 10.0));")
+# One ear at -37.5 instead of the truncated -37.
+fault(sketch-ear-not-truncated src/head.cpp
+  "ofCircle(-(5 * r) / 2, static_cast<float>(0.75 * r), 8);"
+  "ofCircle(-(5 * r) / 2.0f, static_cast<float>(0.75 * r), 8);")
+# The whiskers swing the other way.
+fault(sketch-whisker-swing-inverted src/head.cpp
+  "-kMaxWhiskerAngle, kMaxWhiskerAngle, false"
+  "kMaxWhiskerAngle, -kMaxWhiskerAngle, false")
+# The tail's root sits 10 px closer to the body.
+fault(sketch-tail-root-offset src/tail.cpp
+  "rootOffset = bodyRadius + 40;"
+  "rootOffset = bodyRadius + 30;")
+# The tail's load argument formed in double precision. Equivalent: scaling
+# by 4 is exact in both, so the one rounded product is the same.
+fault(sketch-tail-load-in-double src/tail.cpp
+  "std::sin(4 * t * kPi)"
+  "std::sin(4 * kPi * t)")
+# The head is drawn below the body.
+fault(sketch-head-under-body src/mouse.cpp [[
+    mouseBody.draw();
+    mouseHead.draw();]] [[
+    mouseHead.draw();
+    mouseBody.draw();]])
