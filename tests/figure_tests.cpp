@@ -149,6 +149,29 @@ TEST_F(FigureTest, PartsEaseAtTheirOwnRates) {
     EXPECT_FLOAT_EQ(m.mouseHead.angle, static_cast<float>(std::atan2(200.0, 100.0)));
 }
 
+// Every step of the way, not only the first: the rounding of pos (1 - rate)
+// + rate x differs from that of pos + rate (x - pos) after a few steps.
+TEST_F(FigureTest, EveryStepEasesWithBothProductsFormedSeparately) {
+    const auto step = [](float pos, float rate, float target) { return pos * (1 - rate) + rate * target; };
+    mouse m;
+    float headX = 0, bodyX = -55, tailX = 300, ownX = 0, headY = 0, tailY = 300;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 200; i++) {
+        at(i * 16);
+        m.update(600, 400);
+        headX = step(headX, 0.06f, 600), headY = step(headY, 0.06f, 400);
+        bodyX = step(bodyX, 0.05f, 600), tailX = step(tailX, 0.04f, 600), tailY = step(tailY, 0.04f, 400);
+        ownX = step(ownX, 0.07f, 600);
+        ASSERT_EQ(m.mouseHead.pos.x, headX) << "update " << i;
+        ASSERT_EQ(m.mouseHead.pos.y, headY) << "update " << i;
+        ASSERT_EQ(m.mouseBody.pos.x, bodyX) << "update " << i;
+        ASSERT_EQ(m.mouseTail.pos.x, tailX) << "update " << i;
+        ASSERT_EQ(m.mouseTail.pos.y, tailY) << "update " << i;
+        ASSERT_EQ(m.pos.x, ownX) << "update " << i;
+    }
+    testing::internal::GetCapturedStdout();
+}
+
 TEST_F(FigureTest, SettledPartsFaceRightAndStopMoving) {
     mouse m;
     testing::internal::CaptureStdout();

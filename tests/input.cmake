@@ -6,6 +6,8 @@ foreach(name input_tests events_tests)
   mousesketch_add_test(mousesketch_${name} GL SOURCES ${name}.cpp support/SwapHook.cpp)
   target_link_options(mousesketch_${name} PRIVATE -Wl,--wrap=glutSwapBuffers)
 endforeach()
+# Sends real input to its window through XTest.
+target_link_libraries(mousesketch_input_tests PRIVATE mousesketch_harness)
 
 mousesketch_add_test(mousesketch_escape_tests SOURCES escape_tests.cpp)
 target_link_libraries(mousesketch_escape_tests PRIVATE mousesketch_program_test)

@@ -1,5 +1,6 @@
 // Input dispatch: the eight GLUT input callbacks, called directly from inside a
-// running application (each test in a child process, see GlTest.h). A
+// running application (each test in a child process, see GlTest.h), and real
+// X input through the callbacks GLUT was given. A
 // recording application and a recording listener on the matching core events
 // write into one trace, so the trace shows what each callback delivered, to
 // whom and in which order.
@@ -10,6 +11,11 @@
 #include <GL/freeglut.h>
 #include <Poco/Delegate.h>
 #include <gtest/gtest.h>
+
+#include "XDriver.h"  // after gtest: Xlib defines None and Bool as macros
+
+#include <GL/glx.h>
+#include <X11/keysym.h>
 
 
 #include <cstdarg>
@@ -60,7 +66,10 @@ public:
             recording = false;
         }
     }
-    void windowResized(int w, int h) override { note("A:resized(%d,%d)", w, h); }
+    // With the stored size as the application sees it during the call.
+    void windowResized(int w, int h) override {
+        note("A:resized(%d,%d)@%dx%d", w, h, ofGetWidth(), ofGetHeight());
+    }
     void keyPressed(int key) override { note("A:keyPressed(%d)", key); }
     void keyReleased(int key) override { note("A:keyReleased(%d)", key); }
     void mouseMoved(int x, int y) override { note("A:moved(%d,%d)@%d,%d", x, y, mouseX, mouseY); }
@@ -203,7 +212,7 @@ TEST(InputDeathTest, PointerInputBeforeTheFirstFrameIsDroppedKeysAndResizesAreNo
     // press must not reach buttonInUse either: the drag afterwards reports 0.
     EXPECT_EXIT(runInputBeforeFirstFrame(), ExitedWithCode(0),
                 traceRegex("A:keyPressed(107) E:keyPressed(107) A:keyReleased(258) E:keyReleased(258) "
-                           "A:resized(1024,768) E:resized(1024,768) setup:mouse=0,0 draw:mouse=0,0 "
+                           "A:resized(1024,768)@1024x768 E:resized(1024,768) setup:mouse=0,0 draw:mouse=0,0 "
                            "A:dragged(30,6,0)@30,6 E:dragged(30,6,0)"));
 }
 
@@ -266,6 +275,63 @@ TEST(InputDeathTest, OtherButtonStatesStorePositionAndButtonOnly) {
                            "mouse=50,60 A:dragged(51,61,1)@51,61 E:dragged(51,61,1)"));
 }
 
+// --- Real input ---
+
+// After the first frame, sends real X input to the test window through XTest,
+// then lets the loop run until GLUT has delivered it: each event must come
+// through the callback GLUT was given for it.
+class RealInputApp : public RecordingApp {
+public:
+    void update() override {
+        if (framesDrawn == 0) return;
+        if (!bSent) {
+            send();
+            bSent = true;
+            recording = true;
+            return;
+        }
+        const std::string got = inOrder();
+        if (got.empty() || framesDrawn > 2000) {
+            recording = false;
+            exitWithTrace(got.empty() ? "in order" : "missing " + got + " in: " + trace);
+        }
+    }
+
+private:
+    void send() {
+        Display* dpy = XOpenDisplay(nullptr);  // the test's private display
+        const Window win = static_cast<Window>(glXGetCurrentDrawable());
+        harness::movePointer(dpy, win, 100, 100);
+        harness::focus(dpy, win);
+        harness::tapKey(dpy, XK_a);
+        harness::tapKey(dpy, XK_F1);
+        harness::movePointer(dpy, win, 200, 150);
+        harness::pressButton(dpy, 1, true);
+        harness::movePointer(dpy, win, 210, 160);
+        harness::pressButton(dpy, 1, false);
+        XCloseDisplay(dpy);
+    }
+    // The first expected token not found in order; empty when all were.
+    std::string inOrder() const {
+        static const char* const expected[] = {
+            "A:moved(100,100)@100,100", "A:keyPressed(97)",    "A:keyReleased(97)",
+            "A:keyPressed(257)",        "A:keyReleased(257)",  "A:pressed(200,150,0)@200,150",
+            "A:dragged(210,160,0)@210,160", "A:released(210,160,0)@210,160", "A:released()",
+        };
+        size_t at = 0;
+        for (const char* token : expected) {
+            at = (" " + trace + " ").find(std::string(" ") + token + " ", at);
+            if (at == std::string::npos) return token;
+        }
+        return "";
+    }
+    bool bSent = false;
+};
+
+TEST(InputDeathTest, RealInputReachesTheCallbacksGlutWasGiven) {
+    EXPECT_EXIT(run(new RealInputApp), ExitedWithCode(0), traceRegex("in order"));
+}
+
 // --- Reshape ---
 
 TEST(InputDeathTest, ReshapeStoresTheSizeThenCallsApplicationThenListeners) {
@@ -277,8 +343,8 @@ TEST(InputDeathTest, ReshapeStoresTheSizeThenCallsApplicationThenListeners) {
                     note("of=%dx%d", ofGetWidth(), ofGetHeight());
                 }),
                 ExitedWithCode(0),
-                traceRegex("A:resized(640,480) E:resized(640,480) size=640x480 of=640x480 "
-                           "A:resized(0,-3) E:resized(0,-3) of=0x-3"));
+                traceRegex("A:resized(640,480)@640x480 E:resized(640,480) size=640x480 of=640x480 "
+                           "A:resized(0,-3)@0x-3 E:resized(0,-3) of=0x-3"));
 }
 
 // Draws a red disc over the centre every frame without automatic clearing and

@@ -373,6 +373,16 @@ TEST_F(Window, LeavingFullScreenRestoresTheRequestedSizeAndThePosition) {
     EXPECT_TRUE(settleAt(window, 1024, 768));
 }
 
+// --- The window ---
+
+// What the window was created with: RGBA with alpha, double-buffered, a depth buffer.
+TEST_F(Window, IsDoubleBufferedRgbaWithAlphaAndDepth) {
+    EXPECT_EQ(glutGet(GLUT_WINDOW_DOUBLEBUFFER), 1);
+    EXPECT_EQ(glutGet(GLUT_WINDOW_RGBA), 1);
+    EXPECT_GE(glutGet(GLUT_WINDOW_ALPHA_SIZE), 8);
+    EXPECT_GT(glutGet(GLUT_WINDOW_DEPTH_SIZE), 0);
+}
+
 // --- Size getters ---
 
 TEST_F(Window, WindowSizeIsTheStoredSizeNotAGlutQuery) {
