@@ -16,8 +16,8 @@
 # ignored) files as they are now, committed or not; the real tree is only
 # read. One scratch tree and one build directory serve every fault: the
 # faulty file is restored after each run, so rebuilds stay incremental. The
-# consumer tests (consumer_*, Builds/ConsumerTest.*) never run: they rebuild
-# whole projects to test packaging, not behaviour.
+# consumer tests (consumer_*, Builds/ConsumerTest.*, ConsumerRecorder.*) never
+# run: they rebuild whole projects to test packaging, not behaviour.
 set -uo pipefail
 
 usage() { sed -n '8,13p' "$0" | sed 's/^# \{0,1\}//'; }
@@ -49,8 +49,8 @@ fi
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
-exclude='^(consumer_.*|Builds/ConsumerTest\..*)$'
-[ "$with_soak" = 1 ] || exclude='^(soak|consumer_.*|Builds/ConsumerTest\..*)$'
+exclude='^(consumer_.*|Builds/ConsumerTest\..*|ConsumerRecorder\..*)$'
+[ "$with_soak" = 1 ] || exclude='^(soak|consumer_.*|Builds/ConsumerTest\..*|ConsumerRecorder\..*)$'
 
 # --- Scratch tree and clean-up ---
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/mousesketch-faults.XXXXXX")" || exit 1
