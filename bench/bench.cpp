@@ -7,13 +7,13 @@
 // clock and checks that they print the same lines and draw the same pixels in
 // every frame. Prints a Markdown table and the verdict on each target; exits 1
 // when a target is missed.
+#include "Files.h"
 #include "Process.h"
 #include "XDriver.h"
 #include "XServer.h"
 
 #include <X11/keysym.h>
 
-#include <ftw.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,15 +76,6 @@ double now() {
 
 void sleepFor(double seconds) {
     if (seconds > 0) harness::sleepMs(static_cast<int>(seconds * 1000));
-}
-
-std::string selfDir() {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    buf[n] = '\0';
-    std::string path(buf);
-    return path.substr(0, path.rfind('/'));
 }
 
 double median(std::vector<double> v) {
@@ -347,22 +338,9 @@ bool record(const std::string& recorder, const std::vector<std::string>& args, c
     return true;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::string makeTempDir() {
     char dir[] = "/tmp/mousesketch-bench-XXXXXX";
     return mkdtemp(dir) ? dir : "";
-}
-
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return remove(path);
-}
-
-void removeDir(const std::string& dir) {
-    if (!dir.empty()) nftw(dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 // --- Same output, same pixels ---
@@ -381,13 +359,13 @@ bool sameFrame(const Options& o) {
     for (long k = 0; ok && k < frames; k++) {
         char name[32];
         snprintf(name, sizeof name, "/frames/%05ld.png", k);
-        const std::string a = readFile(dir + "/sketch" + name), b = readFile(dir + "/bare" + name);
+        const std::string a = harness::readFile(dir + "/sketch" + name), b = harness::readFile(dir + "/bare" + name);
         sameFrames += !a.empty() && a == b;
         movingFrames += a != previous;
         previous = a;
     }
-    const std::string linesA = ok ? readFile(dir + "/sketch/mousesketch.stdout") : "";
-    const std::string linesB = ok ? readFile(dir + "/bare/bare_mouse.stdout") : "";
+    const std::string linesA = ok ? harness::readFile(dir + "/sketch/mousesketch.stdout") : "";
+    const std::string linesB = ok ? harness::readFile(dir + "/bare/bare_mouse.stdout") : "";
     const long lines = std::count(linesA.begin(), linesA.end(), '\n');
     const bool linesSame = ok && linesA == linesB && lines == frames * kLinesPerUpdate;
     printf("same lines: %s (%ld lines)\n", linesSame ? "yes" : "NO", lines);
@@ -396,7 +374,7 @@ bool sameFrame(const Options& o) {
     // A figure that moves changes the picture: frames of background alone prove nothing.
     printf("figure drawn and moving: %s (%ld of %ld frames differ from the one before)\n",
            movingFrames == frames ? "yes" : "NO", movingFrames, frames);
-    if (sameFrames == frames) removeDir(dir);
+    if (sameFrames == frames) harness::removeTree(dir);
     else printf("recordings left in %s\n", dir.c_str());
     return linesSame && sameFrames == frames && movingFrames == frames;
 }
@@ -409,7 +387,7 @@ bool recordingSpeed(const Options& o) {
     double took = 0;
     const bool ok = !dir.empty() && record(o.dir + "/../mousesketch-record",
                                            {"--seconds", "6", "--fps", std::to_string(fps)}, dir, &took);
-    removeDir(dir);
+    harness::removeTree(dir);
     if (!ok) return false;
     const double ratio = seconds / took;
     printf("\nRecording the mouse at 1024 x 768, %d fps, %.0f s: %.0f frames in %.2f s, %.1f frames/s, "
@@ -469,7 +447,7 @@ bool run(const Options& o) {
 
 int main(int argc, char** argv) {
     Options o;
-    o.dir = selfDir();
+    o.dir = harness::executableDir();
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;

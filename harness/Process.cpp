@@ -1,6 +1,8 @@
 // The program runner of Process.h.
 #include "Process.h"
 
+#include "Files.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 extern char** environ;
@@ -245,8 +246,7 @@ std::string Process::errorOutput() const {
 }
 
 double Process::cpuSeconds() const {
-    std::ifstream in("/proc/" + std::to_string(childPid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string stat = readFile("/proc/" + std::to_string(childPid) + "/stat");
     const size_t close = stat.rfind(')');
     if (close == std::string::npos) return -1;
     // After "pid (comm)": state is field 3, utime 14 and stime 15, in clock ticks.

@@ -11,6 +11,7 @@
 // place only once the recording is complete: an interrupted or failed
 // recording leaves earlier outputs as they were and removes its work folder.
 #include "Encoder.h"
+#include "Files.h"
 #include "Options.h"
 #include "Process.h"
 #include "XServer.h"
@@ -18,7 +19,6 @@
 #include <GL/freeglut.h>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -61,7 +61,6 @@ namespace {
 const int64_t kStartMicros = 1767225600LL * 1000000;
 const int kScreenW = 1920;  // the private server's screen
 const int kScreenH = 1200;
-const int kServerStopMs = 5000;
 const double kProgressEvery = 0.1;  // seconds between progress lines on a terminal
 
 // --- State ---
@@ -84,6 +83,7 @@ recorder::Encoder* encoder = nullptr;  // from the first frame on
 bool bComplete = false;           // every frame recorded and encoded
 bool bMoved = false;              // the outputs are in place
 std::mutex finishing;             // held while the outputs move into place, against an interrupt
+std::mutex abandoning;            // a failure and an interrupt may both give up at once
 std::atomic<bool> bInterrupted{false};  // a signal came: the main thread stops where it is
 std::atomic<bool> bParked{false};       // and has stopped, drawing nothing more
 double startSeconds = 0;          // monotonic, when the sketch started
@@ -93,14 +93,6 @@ double progressPrinted = 0;       // monotonic, when progress was last printed
 std::string dirOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
-
-std::string selfDir() {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    buf[n] = '\0';
-    return dirOf(buf);
 }
 
 // mkdir -p.
@@ -133,28 +125,19 @@ bool onPath(const char* program) {
     return false;
 }
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return remove(path);
-}
-
-void removeTree(const std::string& path) {
-    if (!path.empty()) nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
 void stopServer() {
     delete server;  // SIGTERM and reap
     server = nullptr;
 }
 
-// Stops what runs and removes the work folder; for every end but success.
+// Stops what runs and removes the work folder; for every end but success,
+// from the main thread or the signal thread (the server object is used
+// nowhere else: GLUT holds the connection).
 void abandon() {
+    std::lock_guard<std::mutex> guard(abandoning);
     if (encoder && encoder->videoPid() > 0) kill(encoder->videoPid(), SIGKILL);
-    removeTree(workDir);
-    if (server && server->pid() > 0) {
-        int status;
-        kill(server->pid(), SIGTERM);
-        harness::reapWithin(server->pid(), kServerStopMs, status);
-    }
+    harness::removeTree(workDir);
+    stopServer();
 }
 
 // After an interrupt the main thread waits here for the signal thread to end
@@ -216,9 +199,9 @@ void capture() {
         s.scale = options.scale;
         s.bFrames = options.bFrames;
         s.bMp4 = options.bMp4;
+        if (width <= 0 || height <= 0) fail("the sketch's window has no size");
         encoder = new recorder::Encoder();
         std::string error;
-        if (width <= 0 || height <= 0) fail("the sketch's window has no size");
         if (!encoder->start(s, error)) fail(error);
     }
     FIBITMAP* frame = encoder->buffer();
@@ -277,7 +260,7 @@ bool moveIntoPlace(std::string& why) {
                 why = "cannot move frames/ into " + options.outDir + ": " + strerror(errno);
                 return false;
             }
-            removeTree(workDir + "/frames-earlier");
+            harness::removeTree(workDir + "/frames-earlier");
         }
     }
     return true;
@@ -299,7 +282,7 @@ void finishAtExit() {
         bMoved = moveIntoPlace(why);
     }
     if (!bMoved) fail(why);
-    removeTree(workDir);
+    harness::removeTree(workDir);
     glutExit();  // GLUT's connection closes while the server still runs
     stopServer();
 
@@ -332,7 +315,7 @@ int __wrap_main(int argc, char** argv) {
     // Every bad value is told before anything is written.
     std::string error;
     bool bHelp = false;
-    if (!recorder::parseOptions(argc, argv, selfDir() + "/recordings", options, error, bHelp)) {
+    if (!recorder::parseOptions(argc, argv, harness::executableDir() + "/recordings", options, error, bHelp)) {
         fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
         return 2;
     }

@@ -2,11 +2,10 @@
 // tests consumer_package and consumer_subdirectory, run end to end: a red
 // disc at the pointer, and Escape ends them with status 0; and the package
 // consumer's recorder.
+#include "Files.h"
 #include "ProgramTest.h"
 
 #include <FreeImage.h>
-
-#include <ftw.h>
 
 #include <string>
 
@@ -41,10 +40,6 @@ INSTANTIATE_TEST_SUITE_P(Builds, ConsumerTest,
                                          MOUSESKETCH_CONSUMER_SUBDIRECTORY),
                          [](const testing::TestParamInfo<const char*>& param) { return buildName(param.index); });
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return remove(path);
-}
-
 // The package's mousesketch_add_sketch gives the consumer's sketch a recorder.
 TEST(ConsumerRecorder, RecordsTheSketchWithThePointerWhereItIsSent) {
     char dir[] = "/tmp/mousesketch-consumer-XXXXXX";
@@ -63,7 +58,7 @@ TEST(ConsumerRecorder, RecordsTheSketchWithThePointerWhereItIsSent) {
     EXPECT_EQ(c.rgbGreen, 30);
     EXPECT_EQ(c.rgbBlue, 30);
     FreeImage_Unload(png);
-    nftw(dir, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    harness::removeTree(dir);
 }
 
 }  // namespace

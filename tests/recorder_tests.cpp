@@ -1,13 +1,13 @@
 // The recorders (NAME-record) run as their users run them: their outputs
 // read back with FreeImage, the mouse's lines checked against the tail's
 // formula at the exact times, bad input, two recordings at once, interrupts.
+#include "Files.h"
 #include "Process.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <ftw.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +24,7 @@
 namespace {
 
 // --- Helpers ---
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using harness::readFile;
 
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -50,10 +46,6 @@ std::vector<std::string> entries(const std::string& dir) {
         closedir(d);
     }
     return names;
-}
-
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return remove(path);
 }
 
 struct Outcome {
@@ -103,7 +95,7 @@ protected:
         ASSERT_NE(mkdtemp(dir), nullptr);
         tmp = dir;
     }
-    void TearDown() override { nftw(tmp.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS); }
+    void TearDown() override { harness::removeTree(tmp); }
 
     // Starts a recorder; wait() on it for its end.
     std::unique_ptr<harness::Process> start(const std::string& binary, const std::vector<std::string>& args,
@@ -142,8 +134,6 @@ TEST_F(RecorderTest, MouseLinesFollowTheExactClockAndTheGifItsFrames) {
 
     // One update before each frame: frame k's ten lines at floor(k * 1000 / fps) ms.
     const std::string lines = readFile(tmp + "/mousesketch.stdout");
-    std::string expected;
-    for (long k = 0; k < frames; k++) expected += tailLines(k * 1000 / fps);
     ASSERT_EQ(std::count(lines.begin(), lines.end(), '\n'), frames * 10);
     for (long k = 0, at = 0; k < frames; k++) {
         const std::string want = tailLines(k * 1000 / fps);
