@@ -1,7 +1,8 @@
-// The consumer projects' programs (tests/consumers), built by the fixture
-// tests consumer_package and consumer_subdirectory, run end to end: a red
-// disc at the pointer, and Escape ends them with status 0; and the package
-// consumer's recorder.
+// The consumer projects' programs (tests/consumers: the minimal example built
+// outside the tree), built by the fixture tests consumer_package and
+// consumer_subdirectory, run end to end: a blue disc of radius 30 at the
+// pointer, and Escape ends them with status 0; and the package consumer's
+// recorder.
 #include "Files.h"
 #include "ProgramTest.h"
 
@@ -22,16 +23,16 @@ std::string buildName(size_t index) {
 }
 
 TEST_P(ConsumerTest, DrawsAtThePointerAndEndsOnEscape) {
-    launch(GetParam(), 320, 240);
+    launch(GetParam(), 640, 480);
     if (HasFatalFailure()) return;
     pointTo(150, 100);
     harness::sleepMs(300);
     const Screenshot shot(dpy, win);
     ASSERT_TRUE(shot.valid());
-    const Rgb red{220, 30, 30};
-    EXPECT_EQ(shot.pixel(150, 100), red);
-    EXPECT_EQ(shot.pixel(150 + 15, 100), red);
-    EXPECT_EQ(shot.pixel(150 + 25, 100), harness::kBackground);
+    const Rgb blue{40, 90, 200};
+    EXPECT_EQ(shot.pixel(150, 100), blue);
+    EXPECT_EQ(shot.pixel(150 + 25, 100), blue);
+    EXPECT_EQ(shot.pixel(150 + 35, 100), harness::kBackground);
     escapeEndsWithZero();
 }
 
@@ -54,9 +55,9 @@ TEST(ConsumerRecorder, RecordsTheSketchWithThePointerWhereItIsSent) {
     ASSERT_NE(png, nullptr);
     RGBQUAD c;
     FreeImage_GetPixelColor(png, 150, FreeImage_GetHeight(png) - 1 - 100, &c);
-    EXPECT_EQ(c.rgbRed, 220);
-    EXPECT_EQ(c.rgbGreen, 30);
-    EXPECT_EQ(c.rgbBlue, 30);
+    EXPECT_EQ(c.rgbRed, 40);
+    EXPECT_EQ(c.rgbGreen, 90);
+    EXPECT_EQ(c.rgbBlue, 200);
     FreeImage_Unload(png);
     harness::removeTree(dir);
 }
