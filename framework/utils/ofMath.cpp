@@ -29,7 +29,7 @@ static const float kTwoToMinus24 = 0x1p-24f;  // 24 random bits times this: [0, 
 // each point of a cell, every corner's best gradient; then the cell's maximum).
 static const float kNoiseScale1 = 2.0f;            // 1 / 0.5: slopes +1 and -1 meeting half way
 static const float kNoiseScale2 = 1.4142135f;      // 1 / (sqrt(2) / 2): the four diagonals at a cell's centre
-static const float kNoiseScale3 = 1.0f / 1.036354f;  // REF: 1.0363538 near (0.4815, 0.5, 0.6447), by search
+static const float kNoiseScale3 = 1.0f / 1.036354f;  // the maximum, 1.0363538 near (0.4815, 0.5, 0.6447), by search
 static const float kHalfSqrt2 = 0.70710677f;       // sqrt(2) / 2, rounded to float
 // The 2D gradients: eight unit vectors 45 degrees apart.
 static const float kGradients2[8][2] = {
