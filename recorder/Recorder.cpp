@@ -1,11 +1,12 @@
 // The recorder: linked into NAME-record (mousesketch_add_sketch) with
-// link-time wraps of main, gettimeofday, usleep and GLUT's main loop, buffer
-// swap and callback registrations, it runs the sketch unchanged on a private
-// X server and on an exact clock. Frame k is drawn at k * 1000 / fps ms of
-// elapsed time, after one update; before each update the pointer moves along
-// the scripted path through the motion callback GLUT itself would call; each
-// frame is read back from the back buffer just before its swap and handed to
-// the encoder (Encoder.h). The sketch's standard output goes to NAME.stdout.
+// link-time wraps of main, gettimeofday, usleep, the runner's random seed and
+// GLUT's main loop, buffer swap and callback registrations, it runs the sketch
+// unchanged on a private X server, on an exact clock and from a fixed seed.
+// Frame k is drawn at k * 1000 / fps ms of elapsed time, after one update;
+// before each update the pointer moves along the scripted path through the
+// motion callback GLUT itself would call; each frame is read back from the
+// back buffer just before its swap and handed to the encoder (Encoder.h). The
+// sketch's standard output goes to NAME.stdout.
 //
 // Everything is written into a work folder beside the outputs and moved into
 // place only once the recording is complete: an interrupted or failed
@@ -51,7 +52,10 @@ void __real_glutIdleFunc(void (*callback)());
 void __wrap_glutIdleFunc(void (*callback)());
 void __real_glutPassiveMotionFunc(void (*callback)(int, int));
 void __wrap_glutPassiveMotionFunc(void (*callback)(int, int));
+void __wrap__Z12ofSeedRandomv();  // ofSeedRandom()
 }
+// The framework's, when the program links it (bench's bare_mouse-record does not).
+void ofSeedRandom(int seed) __attribute__((weak));
 
 namespace {
 
@@ -382,6 +386,16 @@ int __wrap_gettimeofday(struct timeval* tv, void*) {
 // Frame pacing waits for nothing: the clock moves only from frame to frame.
 int __wrap_usleep(useconds_t) {
     return 0;
+}
+
+// --- The random seed ---
+// The runner seeds from the clock and the process id; a recording seeds with
+// --seed, so that a sketch that draws at random records the same bytes every
+// run. Without the framework's generator in the program (none of ofMath is
+// linked) rand() is all there is to seed.
+void __wrap__Z12ofSeedRandomv() {
+    if (ofSeedRandom) ofSeedRandom(options.seed);
+    else srand(static_cast<unsigned>(options.seed));
 }
 
 // --- GLUT ---

@@ -237,6 +237,60 @@ TEST_F(RecorderTest, SameArgumentsGiveTheSameBytesAlsoTwoAtOnce) {
     EXPECT_EQ(entries(tmp + "/shared").size(), 3u) << "work folders left behind";
 }
 
+// --- The random seed ---
+
+// A sketch that draws at random records the same bytes run after run with the
+// default seed (0) and other bytes with another --seed: rand() through the
+// lines the sketches print, the framework's generator through the discs'
+// pixels (random-discs), and rand() alone in a sketch that links nothing of
+// ofMath (rand-disc).
+TEST_F(RecorderTest, SketchDrawingAtRandomRecordsTheSameBytesForASeed) {
+    struct Sketch {
+        std::string recorder, name;
+    };
+    const Sketch sketches[] = {
+        {MOUSESKETCH_RANDOM_DISCS_RECORDER, "mousesketch-test-random-discs"},
+        {MOUSESKETCH_RAND_DISC_RECORDER, "mousesketch-test-rand-disc"},
+    };
+    struct Outputs {
+        std::string gif, png, lines;
+    };
+    for (const Sketch& s : sketches) {
+        // Four recordings at once, each into a folder of its own.
+        const std::vector<std::vector<std::string>> seeds = {{}, {}, {"--seed", "0"}, {"--seed", "7"}};
+        std::vector<std::unique_ptr<harness::Process>> runs;
+        for (size_t i = 0; i < seeds.size(); i++) {
+            std::vector<std::string> args = {"--seconds", "0.5", "--fps", "10", "--out", tmp + "/" + std::to_string(i)};
+            args.insert(args.end(), seeds[i].begin(), seeds[i].end());
+            runs.push_back(start(s.recorder, args));
+        }
+        std::vector<Outputs> outputs;
+        for (size_t i = 0; i < runs.size(); i++) {
+            const Outcome r = finish(*runs[i]);
+            ASSERT_EQ(r.exitCode(), 0) << s.name << ": " << r.err;
+            const std::string base = tmp + "/" + std::to_string(i) + "/" + s.name;
+            outputs.push_back({readFile(base + ".gif"), readFile(base + ".png"), readFile(base + ".stdout")});
+            ASSERT_FALSE(outputs.back().png.empty()) << base;
+            ASSERT_EQ(std::count(outputs.back().lines.begin(), outputs.back().lines.end(), '\n'), 5) << base;
+        }
+        const Outputs& first = outputs[0];
+        for (size_t i : {1, 2}) {
+            EXPECT_TRUE(outputs[i].gif == first.gif && outputs[i].png == first.png && outputs[i].lines == first.lines)
+                << s.name << ": recording " << i << " differs from the first";
+        }
+        EXPECT_FALSE(outputs[3].lines == first.lines) << s.name << ": --seed 7 printed the same numbers";
+        EXPECT_FALSE(outputs[3].png == first.png) << s.name << ": --seed 7 drew the same frame";
+        harness::removeTree(tmp);
+        ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    }
+}
+
+TEST_F(RecorderTest, HelpShowsTheSeed) {
+    const Outcome r = record(kMouse, {"--help"});
+    EXPECT_EQ(r.exitCode(), 0);
+    EXPECT_NE(r.out.find("--seed N"), std::string::npos) << r.out;
+}
+
 // --- Bad input ---
 
 TEST_F(RecorderTest, BadInputIsToldInOneLineAndNothingIsWritten) {
@@ -266,6 +320,11 @@ TEST_F(RecorderTest, BadInputIsToldInOneLineAndNothingIsWritten) {
         {{"--pointer", tmp + "/empty.path"}, "holds no point"},
         {{"--scale", "0"}, "--scale 0: "},
         {{"--scale", "1.5"}, "--scale 1.5: "},
+        {{"--seed", "seven"}, "--seed seven: not a whole number from -2147483648 to 2147483647"},
+        {{"--seed", "1.5"}, "--seed 1.5: "},
+        {{"--seed", "2147483648"}, "--seed 2147483648: "},
+        {{"--seed", "-2147483649"}, "--seed -2147483649: "},
+        {{"--seed", ""}, "--seed : "},
         {{"--out", tmp + "/a-file"}, "not a folder"},
         {{"--out", tmp + "/a-file/below"}, "cannot make the folder"},
         {{"--colour", "red"}, "unknown option --colour"},

@@ -387,6 +387,29 @@ fault(drawing-map-reordered framework/utils/ofMath.cpp
   "(value - inputMin) / (inputMax - inputMin) * (outputMax - outputMin) + outputMin"
   "(value - inputMin) * (outputMax - outputMin) / (inputMax - inputMin) + outputMin")
 
+# Random numbers and noise.
+# A draw that rounds onto max is returned.
+fault(drawing-random-reaches-max framework/utils/ofMath.cpp
+  "    if (min < max ? !(r < max) : !(r > max)) r = std::nextafter(max, min);\n"
+  "")
+# A seed leaves the C library's rand() as it was.
+fault(drawing-random-seed-without-srand framework/utils/ofMath.cpp
+  "    srand(static_cast<unsigned>(seed));\n"
+  "")
+# The runner's seed reaches rand() but not the framework's generator.
+fault(drawing-random-clock-seed-without-generator framework/utils/ofMath.cpp [[
+    srand(seed);
+    randomState = seededState(seed);]] [[
+    srand(seed);]])
+# A cell's far corner takes its neighbour's gradient: steps at the cell's edges.
+fault(drawing-noise-wrong-corner framework/utils/ofMath.cpp
+  "gradient(hash(i + 1, j + 1), fx1, fy1)"
+  "gradient(hash(i + 1, j), fx1, fy1)")
+# A cubic fade: values move, and the cells join with a kink.
+fault(drawing-noise-cubic-fade framework/utils/ofMath.cpp
+  "return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);"
+  "return t * t * (3.0f - 2.0f * t);")
+
 # --- sketch --- easing, head, body, tail, mouse, testApp
 fault_set(sketch)
 
