@@ -7,6 +7,7 @@
 #include "ofBaseApp.h"
 #include "ofEvents.h"
 #include "ofGraphics.h"
+#include "ofImage.h"
 #include "ofMath.h"
 #include "ofTypes.h"
 #include "ofUtils.h"
