@@ -168,7 +168,7 @@ TEST_F(ImageTest, JpegDrawsWithinTheCodecsError) {
     EXPECT_EQ(image.getWidth(), kPatternW);
     EXPECT_EQ(image.getHeight(), kPatternH);
     image.draw(100, 60);
-    EXPECT_TRUE(drawnAt(100, 60, kPatternW, kPatternH, patternRgb(), black, 8));
+    EXPECT_TRUE(drawnAt(100, 60, kPatternW, kPatternH, patternRgb(), black, 4));
 }
 
 TEST_F(ImageTest, StretchedEachWindowPixelTakesTheNearestImagePixel) {
@@ -426,9 +426,9 @@ TEST_F(ImageTest, AGrabbedRectangleSavedAndLoadedDrawsWhatWasOnScreen) {
 
     struct Case {
         const char* name;
-        int tol;
+        int tol;  // JPEG's error on this steep pattern, saved at quality 90: 9
     };
-    for (const Case c : {Case{"grab.png", 0}, Case{"grab.BMP", 0}, Case{"grab.jpg", 40}, Case{"grab.Jpeg", 40}}) {
+    for (const Case c : {Case{"grab.png", 0}, Case{"grab.BMP", 0}, Case{"grab.jpg", 12}, Case{"grab.Jpeg", 12}}) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(c.name);
         ASSERT_TRUE(grab.saveImage(path));
@@ -439,6 +439,38 @@ TEST_F(ImageTest, AGrabbedRectangleSavedAndLoadedDrawsWhatWasOnScreen) {
         clearBlack();
         loaded.draw(20, 30);
         EXPECT_TRUE(drawnAt(20, 30, kPatternW, kPatternH, patternRgb(), black, c.tol));
+    }
+}
+
+// PNG keeps the alpha of a translucent image; JPEG and BMP keep its colours
+// and draw them opaque.
+TEST_F(ImageTest, SavedPngKeepsAlphaAndJpegAndBmpAreOpaque) {
+    ofImage translucent;
+    ASSERT_TRUE(translucent.loadImage(patternPng(0, true)));
+    const Rgb below{40, 80, 160};
+    struct Case {
+        const char* name;
+        bool bAlpha;
+        int tol;
+    };
+    for (const Case c : {Case{"saved.png", true, 2}, Case{"saved.bmp", false, 0}, Case{"saved.jpg", false, 12}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(translucent.saveImage(dir.file(c.name)));
+        ofImage loaded;
+        ASSERT_TRUE(loaded.loadImage(dir.file(c.name)));
+        glClearColor(below.r / 255.0f, below.g / 255.0f, below.b / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        loaded.draw(60, 70);
+        EXPECT_TRUE(drawnAt(60, 70, kPatternW, kPatternH,
+                            [&](int x, int y) {
+                                const Rgba p = pattern(x, y, true);
+                                const float a = c.bAlpha ? p.a / 255.0f : 1.0f;
+                                auto mix = [&](int src, int dst) {
+                                    return static_cast<int>(src * a + dst * (1 - a) + 0.5f);
+                                };
+                                return Rgb{mix(p.r, below.r), mix(p.g, below.g), mix(p.b, below.b)};
+                            },
+                            below, c.tol));
     }
 }
 

@@ -25,7 +25,7 @@
 // --- Constants ---
 enum class ImageFormat { Unknown, Png, Jpeg, Bmp };
 
-static const int kJpegQuality = 90;  // 1..100; high enough for text and thin lines in saved screens
+static const int kJpegQuality = 90;  // 1..100; with full-resolution colour, keeps thin coloured lines of saved screens
 static const float kQuadTexCoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};  // texture row 0 is the image's top row
 
 // --- State ---
@@ -177,7 +177,7 @@ static bool encodeImage(const std::vector<unsigned char>& rgba, int w, int h, Im
     initFreeImage();
     const FREE_IMAGE_FORMAT fif =
         format == ImageFormat::Png ? FIF_PNG : format == ImageFormat::Jpeg ? FIF_JPEG : FIF_BMP;
-    const int flags = format == ImageFormat::Jpeg ? kJpegQuality : 0;
+    const int flags = format == ImageFormat::Jpeg ? kJpegQuality | JPEG_SUBSAMPLING_444 : 0;
     const bool bAlpha = format == ImageFormat::Png && anyTransparent(rgba);
     const int bytesPerPixel = bAlpha ? 4 : 3;
 

@@ -4,61 +4,58 @@
 //
 // Positions and sizes are drawing units (window pixels after ofSetupScreen,
 // origin top-left, y down; the current transforms apply). Files are read and
-// written at once; a file that cannot be read or written is reported by one
-// OF_ERROR line naming it. Loading needs no GL context: the pixels go to GL at
-// the first draw.
+// written at once. Loading and saving need no GL context: the pixels go to GL
+// at the first draw; drawing and grabbing need the window's.
 #pragma once
 
 #include <string>
 #include <vector>
 
+// An image's pixels are 8-bit RGBA, rows from the top. A copy has the same
+// pixels and a texture of its own, made at its first draw; a move takes the
+// pixels and the texture and leaves the source empty, so each texture has one
+// owner and is deleted once. The texture is deleted in the GL context it was
+// made in (the window's).
 class ofImage {
 public:
     ofImage() = default;
-    // A copy has the same pixels and a texture of its own, made at its first draw.
     ofImage(const ofImage& other);
     ofImage& operator=(const ofImage& other);
-    // A move takes the pixels and the texture and leaves `other` empty.
     ofImage(ofImage&& other) noexcept;
     ofImage& operator=(ofImage&& other) noexcept;
-    // Deletes the texture, if one was made (in the GL context it was made in).
     ~ofImage();
 
-    // --- Files ---
-    // Load a PNG, JPEG or BMP file (the format read from its contents); false,
-    // one error line and an empty image when it cannot be read or decoded.
+    // --- Files --- (on failure: false, one OF_ERROR line naming the file)
+    // Load a PNG, JPEG or BMP file, the format read from its contents; empty on failure.
     bool loadImage(const std::string& fileName);
-    // Write a .png, .jpg/.jpeg or .bmp file (format from the extension, any
-    // case); PNG keeps alpha, JPEG (quality 90) and BMP are written opaque.
-    // false and one error line when empty or not written.
+    // Save as .png (with alpha), .jpg/.jpeg (quality 90, opaque) or .bmp (opaque), by the extension in any case.
     bool saveImage(const std::string& fileName);
 
     // --- Drawing ---
-    // NOTE: nearest-texel filtering: at natural size and whole-number scales
-    // every window pixel is one image pixel, the same on every machine. The
+    // NOTE: nearest-texel filtering, so at natural size and whole-number scales
+    // each window pixel is one image pixel, the same on every machine. The
     // pixels are multiplied by the current colour (white draws them as they
     // are); an image with any pixel not fully opaque is blended over what is
-    // below (source alpha, one minus source alpha). Fill mode does not apply.
-    // An empty image draws nothing.
+    // below (source alpha, one minus source alpha), else drawn opaque. Fill
+    // mode does not apply; an empty image draws nothing.
 
-    // Draw at its own size with its top-left corner at (x, y), drawing units.
+    // Draw at its own size, top-left corner at (x, y) in drawing units.
     void draw(float x, float y);
-    // Draw stretched to w x h drawing units with its top-left corner at (x, y);
-    // a negative w or h mirrors it.
+    // Draw stretched to w x h drawing units, top-left corner at (x, y); a negative w or h mirrors it.
     void draw(float x, float y, float w, float h);
 
     // --- Screen ---
-    // Copy the w x h window pixels whose top-left corner is (x, y), y down,
-    // from the GL read buffer into an opaque image; w and h must be positive
-    // and the rectangle inside the window. NOTE: call it from draw(): the back
-    // buffer holds the frame being drawn there, and is undefined after a swap.
+    // NOTE: reads the GL read buffer, the back buffer: call it from draw(),
+    // where that holds the frame being drawn (after a swap it is undefined).
+
+    // Copy the w x h window pixels with top-left corner (x, y), y down, into an opaque image; w, h > 0, inside the window.
     void grabScreen(int x, int y, int w, int h);
 
     // --- State ---
-    int getWidth() const;      // pixels; 0 when empty
-    int getHeight() const;     // pixels; 0 when empty
-    bool isAllocated() const;  // true when it holds pixels
-    // Drop the pixels and delete the texture; the image is empty after.
+    int getWidth() const;      // Width in pixels; 0 when empty.
+    int getHeight() const;     // Height in pixels; 0 when empty.
+    bool isAllocated() const;  // True when it holds pixels.
+    // Drop the pixels and delete the texture: the image is empty.
     void clear();
 
 private:
@@ -70,11 +67,10 @@ private:
     int height = 0;                     // pixels
     bool bTransparent = false;          // some pixel has alpha < 255: drawn blended
     unsigned int texture = 0;           // GL texture name; 0 until the first draw
-    bool bTextureStale = false;         // texture holds older pixels than `pixels`
+    bool bTextureStale = false;         // the texture holds older pixels than `pixels`
 };
 
-// Save the whole window (ofGetWidth x ofGetHeight pixels, from the GL read
-// buffer) to a .png, .jpg/.jpeg or .bmp file, as ofImage::saveImage does.
+// Save the whole window (ofGetWidth x ofGetHeight pixels, from the GL read buffer) as ofImage::saveImage does.
 void ofSaveScreen(const std::string& fileName);
 
 // De-initialise FreeImage if an image was loaded or saved; called by the runner at exit.
