@@ -132,6 +132,7 @@ TEST_F(ImageTest, EveryPngLayoutAndBmpDrawsPixelExactAtNaturalSize) {
         {"rgb16.png", imagefiles::pngBytes(kPatternW, kPatternH, opaque, 2, 16), false},
         {"rgba8.png", imagefiles::pngBytes(kPatternW, kPatternH, opaque, 6, 8), false},
         {"rgba16.png", imagefiles::pngBytes(kPatternW, kPatternH, opaque, 6, 16), false},
+        {"gamma1.png", imagefiles::pngBytes(kPatternW, kPatternH, opaque, 2, 8, 100000), false},  // values as stored
         {"rgb24.bmp", imagefiles::bmpBytes(kPatternW, kPatternH, opaque), false},
         {"named-as-jpeg.jpg", imagefiles::bmpBytes(kPatternW, kPatternH, opaque), false},  // contents decide
     };
@@ -208,15 +209,17 @@ TEST_F(ImageTest, TheCurrentTransformsApply) {
 
 TEST_F(ImageTest, TheCurrentColourTintsAndWhiteDrawsThePixelsAsTheyAre) {
     struct Case {
-        int r, g, b;
+        int r, g, b, a;
         int tol;  // 0..255 fractions other than 0 and 1 round
     };
     ofImage image;
     ASSERT_TRUE(image.loadImage(patternPng()));
-    for (const Case c : {Case{255, 255, 255, 0}, Case{255, 0, 0, 0}, Case{0, 255, 255, 0}, Case{128, 64, 200, 1}}) {
-        SCOPED_TRACE(testing::Message() << "colour " << c.r << "," << c.g << "," << c.b);
+    // An opaque image is drawn opaque whatever the colour's alpha, like the other drawing.
+    for (const Case c : {Case{255, 255, 255, 255, 0}, Case{255, 0, 0, 255, 0}, Case{0, 255, 255, 255, 0},
+                         Case{128, 64, 200, 255, 1}, Case{255, 255, 255, 100, 0}}) {
+        SCOPED_TRACE(testing::Message() << "colour " << c.r << "," << c.g << "," << c.b << "," << c.a);
         clearBlack();
-        ofSetColor(c.r, c.g, c.b);
+        ofSetColor(c.r, c.g, c.b, c.a);
         image.draw(50, 50);
         EXPECT_TRUE(drawnAt(50, 50, kPatternW, kPatternH,
                             [&](int x, int y) {

@@ -34,11 +34,11 @@ static bool bFreeImageInited = false;   // FreeImage_Initialise was called and n
 static std::string decoderMessage;      // FreeImage's last message during a decode; why it failed
 
 // --- Helpers ---
-// Lower-case extension after the last '.' of the file part of `name`.
+// The format named by the extension after the last '.', in any case (a dot
+// in a folder's name leaves a '/' in it, which names none).
 static ImageFormat formatFromName(const std::string& name) {
     const size_t dot = name.rfind('.');
-    const size_t slash = name.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return ImageFormat::Unknown;
+    if (dot == std::string::npos) return ImageFormat::Unknown;
     std::string ext = name.substr(dot + 1);
     for (char& c : ext) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     if (ext == "png") return ImageFormat::Png;
@@ -262,7 +262,7 @@ ofImage::~ofImage() {
 }
 
 bool ofImage::loadImage(const std::string& fileName) {
-    clear();  // a failed load leaves the image empty
+    clear();  // a failed load leaves the image empty; the next draw makes a new texture
     std::vector<unsigned char> bytes;
     std::string why;
     if (!readBytes(fileName, bytes, why)) {
@@ -282,7 +282,6 @@ bool ofImage::loadImage(const std::string& fileName) {
     width = w;
     height = h;
     bTransparent = anyTransparent(pixels);
-    bTextureStale = true;
     return true;
 }
 

@@ -65,7 +65,9 @@ inline void putChunk(std::string& png, const char* type, const std::string& data
 
 // colourType: 0 grey, 2 RGB, 4 grey and alpha, 6 RGBA; bitDepth 8 or 16
 // (a 16-bit sample is v * 257, whose high byte is v). Grey is the pixel's red.
-inline std::string pngBytes(int w, int h, const PixelFn& pixel, int colourType = 6, int bitDepth = 8) {
+// A gamma other than 0 is written as a gAMA chunk (file gamma x 100000).
+inline std::string pngBytes(int w, int h, const PixelFn& pixel, int colourType = 6, int bitDepth = 8,
+                            uint32_t gamma = 0) {
     std::string raw;  // filter byte 0 (none), then the samples, row after row from the top
     for (int y = 0; y < h; y++) {
         raw += '\0';
@@ -111,6 +113,11 @@ inline std::string pngBytes(int w, int h, const PixelFn& pixel, int colourType =
 
     std::string png = "\x89PNG\r\n\x1a\n";
     putChunk(png, "IHDR", ihdr);
+    if (gamma != 0) {
+        std::string gama;
+        put32(gama, gamma);
+        putChunk(png, "gAMA", gama);
+    }
     putChunk(png, "IDAT", z);
     putChunk(png, "IEND", "");
     return png;
