@@ -91,6 +91,27 @@ std::function<Rgb(int, int)> patternRgb(int variant = 0) {
     return [=](int x, int y) { return rgb(pattern(x, y, false, variant)); };
 }
 
+// `out` is one OF_ERROR line from `call` that names `path` in quotes (unless
+// empty) and gives `reason`.
+testing::AssertionResult oneErrorLine(const std::string& out, const std::string& call, const std::string& path,
+                                      const std::string& reason) {
+    const bool bOk = out.rfind("OF_ERROR: " + call + ": ", 0) == 0 && out.find('\n') == out.size() - 1 &&
+                     (path.empty() || out.find("\"" + path + "\"") != std::string::npos) && out.find(reason) != std::string::npos;
+    return bOk ? testing::AssertionSuccess()
+               : testing::AssertionFailure() << "not one error line of " << call << " naming \"" << path
+                                             << "\" for \"" << reason << "\": [" << out << "]";
+}
+
+// `image` loads `path` as a w x h image.
+testing::AssertionResult loadsAs(ofImage& image, const std::string& path, int w, int h) {
+    if (!image.loadImage(path)) return testing::AssertionFailure() << "cannot load " << path;
+    if (!image.isAllocated() || image.getWidth() != w || image.getHeight() != h) {
+        return testing::AssertionFailure() << path << " loads as " << image.getWidth() << " x " << image.getHeight()
+                                           << ", not " << w << " x " << h;
+    }
+    return testing::AssertionSuccess();
+}
+
 class ImageTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -140,10 +161,7 @@ TEST_F(ImageTest, EveryPngLayoutAndBmpDrawsPixelExactAtNaturalSize) {
         SCOPED_TRACE(c.name);
         clearBlack();
         ofImage image;
-        ASSERT_TRUE(image.loadImage(fixture(c.name, c.bytes)));
-        EXPECT_TRUE(image.isAllocated());
-        EXPECT_EQ(image.getWidth(), kPatternW);
-        EXPECT_EQ(image.getHeight(), kPatternH);
+        ASSERT_TRUE(loadsAs(image, fixture(c.name, c.bytes), kPatternW, kPatternH));
         image.draw(100, 60);
         EXPECT_TRUE(drawnAt(100, 60, kPatternW, kPatternH,
                             [&](int x, int y) {
@@ -165,9 +183,7 @@ TEST_F(ImageTest, JpegDrawsWithinTheCodecsError) {
     FreeImage_Unload(dib);
 
     ofImage image;
-    ASSERT_TRUE(image.loadImage(jpg));
-    EXPECT_EQ(image.getWidth(), kPatternW);
-    EXPECT_EQ(image.getHeight(), kPatternH);
+    ASSERT_TRUE(loadsAs(image, jpg, kPatternW, kPatternH));
     image.draw(100, 60);
     EXPECT_TRUE(drawnAt(100, 60, kPatternW, kPatternH, patternRgb(), black, 4));
 }
@@ -342,11 +358,7 @@ TEST_F(ImageTest, AFileThatCannotBeReadOrDecodedLogsOneLineAndLeavesTheImageEmpt
         testing::internal::CaptureStderr();
         EXPECT_FALSE(image.loadImage(c.path));
         const std::string err = testing::internal::GetCapturedStderr();
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out.rfind("OF_ERROR: ", 0), 0u) << out;
-        EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
-        EXPECT_NE(out.find("\"" + c.path + "\""), std::string::npos) << out;
-        EXPECT_NE(out.find(c.reason), std::string::npos) << out;
+        EXPECT_TRUE(oneErrorLine(testing::internal::GetCapturedStdout(), "ofImage::loadImage", c.path, c.reason));
         EXPECT_EQ(err, "");
         EXPECT_FALSE(image.isAllocated());
         EXPECT_EQ(image.getWidth(), 0);
@@ -379,8 +391,8 @@ TEST_F(ImageTest, AnEmptyImageDrawsNothingAndSavingItLogsOneLine) {
         const std::string path = dir.file("empty.png");
         testing::internal::CaptureStdout();
         EXPECT_FALSE(image->saveImage(path));
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out, "OF_ERROR: ofImage::saveImage: cannot save \"" + path + "\": the image is empty\n");
+        EXPECT_TRUE(
+            oneErrorLine(testing::internal::GetCapturedStdout(), "ofImage::saveImage", path, "the image is empty"));
         EXPECT_NE(access(path.c_str(), F_OK), 0) << "no file is written";
     }
 }
@@ -402,11 +414,7 @@ TEST_F(ImageTest, SavingToANameWithoutAKnownExtensionOrAFolderThatIsNotThereLogs
         SCOPED_TRACE(c.path);
         testing::internal::CaptureStdout();
         EXPECT_FALSE(image.saveImage(c.path));
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out.rfind("OF_ERROR: ofImage::saveImage: ", 0), 0u) << out;
-        EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
-        EXPECT_NE(out.find("\"" + c.path + "\""), std::string::npos) << out;
-        EXPECT_NE(out.find(c.reason), std::string::npos) << out;
+        EXPECT_TRUE(oneErrorLine(testing::internal::GetCapturedStdout(), "ofImage::saveImage", c.path, c.reason));
         EXPECT_NE(access(c.path.c_str(), F_OK), 0);
     }
     EXPECT_TRUE(image.isAllocated()) << "a failed save keeps the image";
@@ -436,9 +444,7 @@ TEST_F(ImageTest, AGrabbedRectangleSavedAndLoadedDrawsWhatWasOnScreen) {
         const std::string path = dir.file(c.name);
         ASSERT_TRUE(grab.saveImage(path));
         ofImage loaded;
-        ASSERT_TRUE(loaded.loadImage(path));
-        EXPECT_EQ(loaded.getWidth(), kPatternW);
-        EXPECT_EQ(loaded.getHeight(), kPatternH);
+        ASSERT_TRUE(loadsAs(loaded, path, kPatternW, kPatternH));
         clearBlack();
         loaded.draw(20, 30);
         EXPECT_TRUE(drawnAt(20, 30, kPatternW, kPatternH, patternRgb(), black, c.tol));
@@ -460,7 +466,7 @@ TEST_F(ImageTest, SavedPngKeepsAlphaAndJpegAndBmpAreOpaque) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(translucent.saveImage(dir.file(c.name)));
         ofImage loaded;
-        ASSERT_TRUE(loaded.loadImage(dir.file(c.name)));
+        ASSERT_TRUE(loadsAs(loaded, dir.file(c.name), kPatternW, kPatternH));
         glClearColor(below.r / 255.0f, below.g / 255.0f, below.b / 255.0f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         loaded.draw(60, 70);
@@ -499,9 +505,8 @@ TEST_F(ImageTest, ARectangleWithoutPixelsGrabsNothingAndLogsOneLine) {
         ASSERT_TRUE(image.loadImage(patternPng()));
         testing::internal::CaptureStdout();
         image.grabScreen(10, 10, size.first, size.second);
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out.rfind("OF_ERROR: ofImage::grabScreen: ", 0), 0u) << out;
-        EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+        EXPECT_TRUE(oneErrorLine(testing::internal::GetCapturedStdout(), "ofImage::grabScreen", "",
+                                 "cannot grab " + std::to_string(size.first) + " x " + std::to_string(size.second)));
         EXPECT_FALSE(image.isAllocated());
     }
 }
@@ -519,9 +524,7 @@ TEST_F(ImageTest, SaveScreenWritesTheWholeWindow) {
     ofSaveScreen(path);
 
     ofImage screen;
-    ASSERT_TRUE(screen.loadImage(path));
-    EXPECT_EQ(screen.getWidth(), kWinW);
-    EXPECT_EQ(screen.getHeight(), kWinH);
+    ASSERT_TRUE(loadsAs(screen, path, kWinW, kWinH));
     clearBlack();
     screen.draw(0, 0);
     const std::vector<Rgb> after = pixelsIn(0, 0, kWinW, kWinH);
