@@ -134,7 +134,7 @@ static bool decodeImage(const std::vector<unsigned char>& bytes, std::vector<uns
         why = "not a PNG, JPEG or BMP image";
         return false;
     }
-    // Stored values as they are: no gamma correction; the exact inverse DCT.
+    // Stored values as they are (no gamma correction); JPEG through the accurate inverse DCT.
     const int flags = fif == FIF_PNG ? PNG_IGNOREGAMMA : fif == FIF_JPEG ? JPEG_ACCURATE : BMP_DEFAULT;
     decoderMessage.clear();
     FIBITMAP* dib = FreeImage_LoadFromMemory(fif, memory, flags);
@@ -205,6 +205,7 @@ static bool encodeImage(const std::vector<unsigned char>& rgba, int w, int h, Im
     return bOk;
 }
 
+// The runner's exit hook (ofImage.h), here because it is a FreeImage call.
 void ofCloseFreeImage() {
     if (bFreeImageInited) {
         FreeImage_DeInitialise();
