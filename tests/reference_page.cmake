@@ -1,14 +1,23 @@
 # cmake -P reference_page.cmake -DPAGE=docs/reference.md -DHEADERS=framework:
-# every function that the framework's headers declare (free functions,
-# methods, static members) must stand on the reference page as `name(`, and
+# every public function that the framework's headers declare (free
+# functions, public methods and static members) must stand on the reference page as `name(`, and
 # every named constant (OF_...) as itself. Lists what is missing.
 file(READ ${PAGE} page)
 file(GLOB_RECURSE headers ${HEADERS}/*.h)
 set(missing "")
 foreach(header IN LISTS headers)
   file(STRINGS ${header} lines)
+  set(private OFF)  # inside a private or protected section of a class
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "//.*$" "" line "${line}")
+    if(line MATCHES "^[ \t]*(private|protected)[ \t]*:")
+      set(private ON)
+    elseif(line MATCHES "^[ \t]*public[ \t]*:" OR line MATCHES "^};")
+      set(private OFF)
+    endif()
+    if(private)
+      continue()
+    endif()
     # A declaration: [specifiers] type name(  -- at the start of its line.
     if(line MATCHES "^[ \t]*((virtual|static|inline|explicit)[ \t]+)*(const[ \t]+)?([A-Za-z_][A-Za-z0-9_:<>]*)[ \t*&]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\(")
       set(type "${CMAKE_MATCH_4}")
