@@ -1,7 +1,7 @@
 # cmake -P reference_page.cmake -DPAGE=docs/reference.md -DHEADERS=framework:
-# every public function that the framework's headers declare (free
-# functions, public methods and static members) must stand on the reference page as `name(`, and
-# every named constant (OF_...) as itself. Lists what is missing.
+# every public function that the framework's headers declare (free functions,
+# public methods and static members) must stand on the reference page as
+# `name(`, and every named constant (OF_...) as itself. Lists what is missing.
 file(READ ${PAGE} page)
 file(GLOB_RECURSE headers ${HEADERS}/*.h)
 set(missing "")
