@@ -7,8 +7,15 @@
 
 #include <X11/keysym.h>
 
+#include <FreeImage.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <regex>
+#include <set>
 #include <string>
 
 namespace {
@@ -132,6 +139,106 @@ TEST_F(ExampleTest, ShapesDrawsItsShapesAndItsListenerSeesTheEvents) {
     const double rate = (lastN - firstN) / (lastT - firstT);
     EXPECT_GT(rate, 20.0);
     EXPECT_LT(rate, 31.5);
+}
+
+// The third example in a folder of its own, where S saves its PNG: the
+// window's title, the text panel, the grid of noise-shaded cells with its
+// background gaps, the particles, and the saved screen.
+TEST_F(ExampleTest, GenerativeDrawsItsFieldParticlesAndTextAndSavesTheScreen) {
+    char dir[] = "/tmp/mousesketch-generative-test-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_EQ(chdir(dir), 0);  // the program saves into its working folder, this one
+    launch(MOUSESKETCH_EXAMPLE_GENERATIVE, 1024, 768);
+    if (HasFatalFailure()) return;
+    const Rgb background{12, 14, 22}, black{0, 0, 0}, white{255, 255, 255};
+
+    char* title = nullptr;
+    ASSERT_TRUE(harness::waitUntil(
+        [&] {
+            if (title) XFree(title);
+            title = nullptr;
+            return XFetchName(dpy, win, &title) && title && std::string(title) == "generative";
+        },
+        5))
+        << "title: " << (title ? title : "(none)");
+    XFree(title);
+
+    pointTo(900, 700);
+    sleepMs(300);
+    {
+        const Screenshot shot(dpy, win);
+        ASSERT_TRUE(shot.valid());
+
+        SCOPED_TRACE("the text panel: white letters on black, nothing else");
+        int letters = 0, other = 0;
+        for (int y = 8; y < 48; y++)
+            for (int x = 8; x < 328; x++) {
+                const Rgb c = shot.pixel(x, y);
+                letters += c == white;
+                other += c != white && c != black;
+            }
+        EXPECT_GT(letters, 300);
+        EXPECT_EQ(other, 0);
+
+        SCOPED_TRACE("the grid: background between the cells, shades inside");
+        long gap = 0, gapBackground = 0;
+        std::set<int> shades;
+        for (int col = 2; col < 32; col++)
+            for (int y = 60; y < 768; y++) {
+                gap++;
+                gapBackground += shot.pixel(col * 32, y) == background;
+            }
+        EXPECT_GT(gapBackground, gap * 9 / 10) << gapBackground << " of " << gap;
+        int particles = 0;
+        for (int row = 2; row < 24; row++)
+            for (int col = 0; col < 32; col++) {
+                const Rgb c = shot.pixel(col * 32 + 16, row * 32 + 16);
+                if (c.red == 255) continue;  // a particle covers it
+                shades.insert(c.red << 16 | c.green << 8 | c.blue);
+            }
+        EXPECT_GT(shades.size(), 20u) << "the field's shades";
+        for (int y = 60; y < 768; y++)
+            for (int x = 0; x < 1024; x++) particles += shot.pixel(x, y).red == 255;
+        EXPECT_GT(particles, 400) << "particle pixels";
+    }
+
+    // The file appears in the working folder; the program names it on its
+    // (block-buffered) standard output, read once it has ended.
+    ASSERT_TRUE(harness::tapKey(dpy, XK_s));
+    std::string saved;
+    ASSERT_TRUE(harness::waitUntil(
+        [&] {
+            DIR* d = opendir(dir);
+            if (!d) return false;
+            while (dirent* e = readdir(d))
+                if (std::regex_match(e->d_name, std::regex("generative-[0-9]{5}\\.png"))) saved = e->d_name;
+            closedir(d);
+            return !saved.empty();
+        },
+        10))
+        << "no generative-NNNNN.png in " << dir;
+    escapeEndsWithZero();
+    EXPECT_NE(program->output().find("saved " + saved + "\n"), std::string::npos) << program->output();
+
+    FIBITMAP* png = FreeImage_Load(FIF_PNG, (std::string(dir) + "/" + saved).c_str());
+    ASSERT_NE(png, nullptr) << saved;
+    EXPECT_EQ(FreeImage_GetWidth(png), 1024u);
+    EXPECT_EQ(FreeImage_GetHeight(png), 768u);
+    // The saved frame has the panel's title line and the grid's gaps.
+    auto at = [&](int x, int y) {
+        RGBQUAD q;
+        FreeImage_GetPixelColor(png, x, 767 - y, &q);
+        return Rgb{q.rgbRed, q.rgbGreen, q.rgbBlue};
+    };
+    int letters = 0;
+    for (int y = 8; y < 28; y++)
+        for (int x = 8; x < 328; x++) letters += at(x, y) == white;
+    EXPECT_GT(letters, 150);
+    EXPECT_EQ(at(10, 10), black);
+    EXPECT_TRUE(at(32 * 10, 32 * 20 + 5).red == 255 || at(32 * 10, 32 * 20 + 5) == background);
+    FreeImage_Unload(png);
+    unlink((std::string(dir) + "/" + saved).c_str());
+    rmdir(dir);
 }
 
 }  // namespace

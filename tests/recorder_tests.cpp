@@ -285,6 +285,29 @@ TEST_F(RecorderTest, SketchDrawingAtRandomRecordsTheSameBytesForASeed) {
     }
 }
 
+// The third example seeds its own particles and draws noise, rectangles and
+// text: two recordings at once are the same to the byte, and its last frame
+// holds the text panel.
+TEST_F(RecorderTest, GenerativeExampleRecordsTheSameBytesTwice) {
+    const std::string name = "mousesketch-generative";
+    auto a = start(MOUSESKETCH_GENERATIVE_RECORDER, {"--seconds", "1", "--out", tmp + "/a"});
+    auto b = start(MOUSESKETCH_GENERATIVE_RECORDER, {"--seconds", "1", "--out", tmp + "/b"});
+    const Outcome ra = finish(*a), rb = finish(*b);
+    ASSERT_EQ(ra.exitCode(), 0) << ra.err;
+    ASSERT_EQ(rb.exitCode(), 0) << rb.err;
+    for (const char* ext : {".gif", ".png", ".stdout"}) {
+        const std::string first = readFile(tmp + "/a/" + name + ext);
+        EXPECT_TRUE(first == readFile(tmp + "/b/" + name + ext)) << ext << " differs between two runs";
+    }
+    const Bitmap last(FreeImage_Load(FIF_PNG, (tmp + "/a/" + name + ".png").c_str()));
+    ASSERT_NE(last.dib, nullptr);
+    long letters = 0;
+    for (int y = 8; y < 48; y++)
+        for (int x = 8; x < 328; x++) letters += pixel(last.dib, x, y) == 0xFFFFFFu;
+    EXPECT_GT(letters, 300) << "the text panel";
+    EXPECT_EQ(pixel(last.dib, 10, 10), 0u);
+}
+
 TEST_F(RecorderTest, HelpShowsTheSeed) {
     const Outcome r = record(kMouse, {"--help"});
     EXPECT_EQ(r.exitCode(), 0);

@@ -17,7 +17,9 @@ add_executable(mousesketch_example_tests example_tests.cpp)
 target_link_libraries(mousesketch_example_tests PRIVATE GTest::gtest_main mousesketch_program_test)
 target_compile_definitions(mousesketch_example_tests PRIVATE
   MOUSESKETCH_EXAMPLE_MINIMAL="$<TARGET_FILE:mousesketch-minimal>"
-  MOUSESKETCH_EXAMPLE_SHAPES="$<TARGET_FILE:mousesketch-shapes>")
-add_dependencies(mousesketch_example_tests mousesketch-minimal mousesketch-shapes)
+  MOUSESKETCH_EXAMPLE_SHAPES="$<TARGET_FILE:mousesketch-shapes>"
+  MOUSESKETCH_EXAMPLE_GENERATIVE="$<TARGET_FILE:mousesketch-generative>")
+add_dependencies(mousesketch_example_tests mousesketch-minimal mousesketch-shapes mousesketch-generative)
+target_link_libraries(mousesketch_example_tests PRIVATE FreeImage::FreeImage)  # reads the saved screen
 mousesketch_target_options(mousesketch_example_tests)
 gtest_discover_tests(mousesketch_example_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

@@ -54,17 +54,19 @@ public:
         for (int row = 0; row * kCell < ofGetHeight(); row++) {
             for (int col = 0; col * kCell < ofGetWidth(); col++) {
                 const float n = ofNoise(col * kCell * kFieldScale, row * kCell * kFieldScale, t * 0.1f);
-                ofSetColor(static_cast<int>(20 + 60 * n), static_cast<int>(24 + 70 * n), static_cast<int>(40 + 90 * n));
+                const float shade = ofMap(n, 0.3f, 0.7f, 0, 1, true);  // most of the noise lies in 0.3..0.7
+                ofSetColor(static_cast<int>(16 + 80 * shade), static_cast<int>(24 + 96 * shade),
+                           static_cast<int>(48 + 140 * shade));
                 ofRect(col * kCell + 1, row * kCell + 1, kCell - 2, kCell - 2);
             }
         }
         for (const Particle& p : particles) {
             ofSetColor(255, static_cast<int>(255 * p.hue), static_cast<int>(120 * p.hue));
-            ofCircle(p.x, p.y, 2);
+            ofCircle(p.x, p.y, 3);
         }
 
         ofSetColor(0, 0, 0);
-        ofRect(8, 8, 304, 40);
+        ofRect(8, 8, 320, 40);
         ofSetColor(255, 255, 255);
         ofDrawBitmapString("generative: noise field, 400 particles", 14, 24);
         char line[64];
