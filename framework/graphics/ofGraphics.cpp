@@ -103,8 +103,9 @@ static void drawPolyPoints(int n, GLenum filled) {
 }
 
 // The circle table scaled by (rx, ry) about (x, y), multiply first and then
-// add, drawn as a fan or a loop.
-static void drawCircleTable(float x, float y, float rx, float ry) {
+// add, drawn as a fan or a loop. Inlined, so that a circle costs what it did
+// before ellipses shared this loop.
+[[gnu::always_inline]] static inline void drawCircleTable(float x, float y, float rx, float ry) {
     if (!bSetupCircle) ofSetCircleResolution(kDefaultCircleRes);
     const bool bSmooth = smoothOutline();
     if (bSmooth) startSmoothing();
