@@ -64,6 +64,7 @@ const int64_t kStartMicros = 1767225600LL * 1000000;
 const int kScreenW = 1920;  // the private server's screen
 const int kScreenH = 1200;
 const double kProgressEvery = 0.1;  // seconds between progress lines on a terminal
+const int kMaxOnTimeGifFps = 50;    // above it some GIF delays are 1 cs, which viewers stretch
 
 // --- State ---
 std::string programName;          // NAME-record, for messages
@@ -139,7 +140,12 @@ void stopServer() {
 // nowhere else: GLUT holds the connection).
 void abandon() {
     std::lock_guard<std::mutex> guard(abandoning);
-    if (encoder && encoder->videoPid() > 0) kill(encoder->videoPid(), SIGKILL);
+    const pid_t video = encoder ? encoder->videoPid() : -1;
+    if (video > 0) {
+        int status;
+        kill(video, SIGKILL);
+        harness::reapWithin(video, 1000, status);
+    }
     harness::removeTree(workDir);
     stopServer();
 }
@@ -310,11 +316,13 @@ void finishAtExit() {
             "(%.1f cores)\n",
             programName.c_str(), frames, options.seconds, options.fps, seconds, frames / seconds,
             options.seconds / seconds, 1000 * cpuSeconds / frames, cpuSeconds / seconds);
-    std::string paths;
-    const std::string out = options.outDir + "/" + sketchName;
-    paths += out + ".gif\n" + out + ".png\n" + out + ".stdout\n";
+    char* absolute = realpath(options.outDir.c_str(), nullptr);
+    const std::string dir = absolute ? absolute : options.outDir;
+    free(absolute);
+    const std::string out = dir + "/" + sketchName;
+    std::string paths = out + ".gif\n" + out + ".png\n" + out + ".stdout\n";
     if (options.bMp4) paths += out + ".mp4\n";
-    if (options.bFrames) paths += options.outDir + "/frames/\n";
+    if (options.bFrames) paths += dir + "/frames/\n";
     if (write(recorderStdout, paths.data(), paths.size()) < 0) {
         // The paths are a courtesy; the outputs are in place.
     }
@@ -335,7 +343,7 @@ int __wrap_main(int argc, char** argv) {
     // Every bad value is told before anything is written.
     std::string error;
     bool bHelp = false;
-    if (!recorder::parseOptions(argc, argv, harness::executableDir() + "/recordings", options, error, bHelp)) {
+    if (!recorder::parseOptions(argc, argv, "recordings", options, error, bHelp)) {
         fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
         return 2;
     }
@@ -361,6 +369,12 @@ int __wrap_main(int argc, char** argv) {
         return 2;
     }
     workDir = work;
+    if (options.fps > kMaxOnTimeGifFps) {
+        fprintf(stderr,
+                "%s: warning: at --fps %d some of the GIF's delays are 1 cs, which viewers slow down; it plays on "
+                "time at %d fps or less\n",
+                programName.c_str(), options.fps, kMaxOnTimeGifFps);
+    }
 
     // Signals are taken by a thread of their own; the sketch's threads
     // (and the GL driver's) inherit the mask.
