@@ -39,9 +39,9 @@ public:
     }
 
 private:
-    static const uint32_t kSize = 1024;          // a power of two, at least 4 x 257
-    static const uint32_t kMask = kSize - 1;
-    static const uint32_t kEmpty = 0xFFFFFFFFu;  // no colour of 24 bits
+    static constexpr uint32_t kSize = 1024;          // a power of two, at least 4 x 257
+    static constexpr uint32_t kMask = kSize - 1;
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;  // no colour of 24 bits
     static uint32_t slotOf(uint32_t c) { return (c * 2654435761u) >> 22; }  // Fibonacci hashing to 10 bits
     uint32_t keys[kSize];
     int16_t values[kSize];
