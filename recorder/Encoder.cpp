@@ -23,7 +23,7 @@ namespace recorder {
 // --- Constants ---
 static const int kMaxWorkers = 8;    // encoding threads at most; fewer on a small machine
 static const int kSpareBuffers = 4;  // frames in flight beyond one per worker
-static const int kFirstBuffers = 2;  // made before the first frame; the first worker makes the rest
+static const int kFirstBuffers = 2;  // made before the first frame; a thread of their own makes the rest
 
 // --- Helpers ---
 // One core is the sketch's.
@@ -39,6 +39,7 @@ Encoder::~Encoder() {
         bStop = true;
     }
     wakeAll();
+    if (bufferMaker.joinable()) bufferMaker.join();
     for (std::thread& w : workers) w.join();
     if (videoWriter.joinable()) videoWriter.join();
     for (Slot& slot : slots) {
@@ -66,7 +67,13 @@ bool Encoder::start(const Settings& settings, std::string& error) {
             return false;
         }
     }
-    for (int i = 0; i < nWorkers; i++) workers.emplace_back(&Encoder::work, this, i == 0);
+    bufferMaker = std::thread([this] {
+        for (size_t i = kFirstBuffers; i < slots.size(); i++) {
+            if (!makeBuffer(i)) break;  // fewer frames in flight
+            frameDone.notify_all();
+        }
+    });
+    for (int i = 0; i < nWorkers; i++) workers.emplace_back(&Encoder::work, this);
     if (s.bMp4) videoWriter = std::thread(&Encoder::writeVideo, this);
     return true;
 }
@@ -127,6 +134,7 @@ bool Encoder::finish(std::string& error) {
         bStop = true;
     }
     wakeAll();
+    if (bufferMaker.joinable()) bufferMaker.join();
     for (std::thread& w : workers) w.join();
     workers.clear();
     if (videoWriter.joinable()) videoWriter.join();
@@ -152,12 +160,8 @@ static void makeBatch() {
     pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
 }
 
-void Encoder::work(bool bMakeBuffers) {
+void Encoder::work() {
     makeBatch();
-    for (size_t i = kFirstBuffers; bMakeBuffers && i < slots.size(); i++) {
-        if (!makeBuffer(i)) break;  // fewer frames in flight
-        frameDone.notify_all();
-    }
     for (;;) {
         Task task;
         {

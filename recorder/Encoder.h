@@ -75,7 +75,7 @@ private:
     };
 
     bool makeBuffer(size_t i);
-    void work(bool bMakeBuffers);
+    void work();
     void writeVideo();
     bool runTask(const Task& task);
     void gifReady(long index);  // with the lock held
@@ -94,7 +94,7 @@ private:
     std::condition_variable taskReady;   // a worker may start a task (woken only as needed)
     std::condition_variable frameCame;   // the video thread's next frame may be there
     std::condition_variable frameDone;   // a buffer may be free again, or everything done
-    std::vector<Slot> slots;
+    std::vector<Slot> slots;                    // every buffer, free or in flight; sized once, at start
     std::deque<int> free;                       // slots ready to be filled, the longest free first
     std::map<long, int> live;                   // frame number -> its slot, while in flight
     std::deque<Task> tasks;                     // ready to run, in order of arrival
@@ -108,6 +108,7 @@ private:
     std::string firstError;
 
     std::mutex gifWriting;  // one writer at a time, so chunks reach the file in order
+    std::thread bufferMaker;  // makes the buffers beyond the first while the sketch starts drawing
     std::vector<std::thread> workers;
     std::thread videoWriter;
 };
