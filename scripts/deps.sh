@@ -5,13 +5,13 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config libglut-dev libglu1-mesa-dev libgl1-mesa-dri
-          libpoco-dev libfreeimage-dev libgtest-dev libx11-dev libxtst-dev xvfb)
+          libpoco-dev libfreeimage-dev libpng-dev libgtest-dev libx11-dev libxtst-dev xvfb)
 # The recorder's --mp4, and its test.
 [ "${1:-}" = "--tests" ] && packages+=(ffmpeg)
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   echo "deps: not a Debian or Ubuntu system; install by hand: a C++17 compiler, CMake >= 3.20," \
-       "Ninja, freeglut, GLU, Mesa, Poco Foundation, FreeImage, GoogleTest, libX11, libXtst, Xvfb" \
+       "Ninja, freeglut, GLU, Mesa, Poco Foundation, FreeImage, libpng, GoogleTest, libX11, libXtst, Xvfb" \
        "(and ffmpeg for the recorder's --mp4)" >&2
   exit 0
 fi

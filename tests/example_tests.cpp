@@ -1,6 +1,7 @@
 // The examples end to end, each on an X server of its own: real pointer
-// clicks and keys through XTest, the window's pixels read back, standard
-// output read at exit, and Escape.
+// clicks, drags and keys through XTest, the window's pixels read back,
+// standard output read at exit, and Escape; and the name every sketch gives
+// GLUT.
 #include <gtest/gtest.h>  // before Xlib, whose None and Bool macros break it
 
 #include "ProgramTest.h"
@@ -105,6 +106,26 @@ TEST_F(ExampleTest, ShapesDrawsItsShapesAndItsListenerSeesTheEvents) {
         EXPECT_GT(ringWhite, 0);
     }
 
+    // A drag moves the ring too: the listener follows mouseDragged as well.
+    harness::pressButton(dpy, 1, true);
+    for (int x = 420; x <= 600; x += 20) {
+        harness::movePointer(dpy, win, x, 460);
+        sleepMs(30);
+    }
+    sleepMs(300);
+    {
+        const Screenshot shot(dpy, win);
+        SCOPED_TRACE("the ring at the pointer while the button is held");
+        EXPECT_EQ(shot.pixel(600, 460), background);
+        int ringWhite = 0;
+        for (int col = 606; col <= 616; col++) ringWhite += shot.pixel(col, 460) == white;
+        EXPECT_GT(ringWhite, 0);
+        int leftBehind = 0;  // where the button went down
+        for (int col = 409; col <= 416; col++) leftBehind += shot.pixel(col, 560) == white;  // past the dot there
+        EXPECT_EQ(leftBehind, 0);
+    }
+    harness::pressButton(dpy, 1, false);
+
     ASSERT_TRUE(harness::tapKey(dpy, XK_c));
     sleepMs(300);
     EXPECT_EQ(Screenshot(dpy, win).pixel(650, 120), background) << "C leaves the dot";
@@ -120,6 +141,7 @@ TEST_F(ExampleTest, ShapesDrawsItsShapesAndItsListenerSeesTheEvents) {
 
     const std::string out = program->output();
     EXPECT_NE(out.find("pressed button 0 at 650,120\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("pressed button 0 at 400,560\n"), std::string::npos) << out;
     EXPECT_NE(out.find("key 99\n"), std::string::npos);
     EXPECT_NE(out.find("key 102\nkey 102\n"), std::string::npos);
     EXPECT_NE(out.find("key 27\n"), std::string::npos);
@@ -239,6 +261,28 @@ TEST_F(ExampleTest, GenerativeDrawsItsFieldParticlesAndTextAndSavesTheScreen) {
     FreeImage_Unload(png);
     unlink((std::string(dir) + "/" + saved).c_str());
     rmdir(dir);
+}
+
+// freeglut's messages name the program: GLUT is given the program's own name
+// and nothing of its command line (where "-display" would be obeyed).
+TEST_F(ExampleTest, GlutKnowsEachProgramByItsNameAndNotItsArguments) {
+    std::string absent;  // a display no server answers
+    for (int n = 900; n < 1000 && absent.empty(); n++)
+        if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0) absent = ":" + std::to_string(n);
+    ASSERT_FALSE(absent.empty());
+    const std::pair<const char*, const char*> programs[] = {{MOUSESKETCH_BINARY, "mousesketch"},
+                                                            {MOUSESKETCH_EXAMPLE_MINIMAL, "mousesketch-minimal"}};
+    for (const auto& binary : programs) {
+        harness::Process p;
+        ASSERT_TRUE(p.start(binary.first, {"-display", server->name()}, {"DISPLAY=" + absent},
+                            harness::Output::DevNull))
+            << p.error();
+        ASSERT_TRUE(p.wait(10)) << binary.second << " still runs: GLUT was given its command line";
+        EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == 1) << p.status();
+        const std::string said =
+            "freeglut (" + std::string(binary.second) + "): failed to open display '" + absent + "'\n";
+        EXPECT_NE(p.errorOutput().find(said), std::string::npos) << p.errorOutput();
+    }
 }
 
 }  // namespace
