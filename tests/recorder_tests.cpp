@@ -612,9 +612,21 @@ TEST_P(RecorderInterrupt, LeavesEarlierOutputsNoWorkFolderAndNothingRunning) {
     EXPECT_TRUE(readFile(tmp + "/mousesketch.png") == png);
     EXPECT_TRUE(readFile(tmp + "/mousesketch.stdout") == lines);
     EXPECT_EQ(entries(tmp).size(), 3u) << "the work folder is left";
+    // Xvfb removes its socket and its lock file (/tmp/.XN-lock, holding its
+    // pid) when it ends cleanly. Other tests' servers start all the while and
+    // take the lowest free display, and the file system hands out freed inode
+    // numbers again: a socket of the same name and inode is ours only if it
+    // was made at the same instant, and a lock file ours only if it names our
+    // server.
     struct stat socketAfter;
-    EXPECT_FALSE(stat(socket.c_str(), &socketAfter) == 0 && socketAfter.st_ino == socketBefore.st_ino)
+    EXPECT_FALSE(stat(socket.c_str(), &socketAfter) == 0 && socketAfter.st_ino == socketBefore.st_ino &&
+                 socketAfter.st_ctim.tv_sec == socketBefore.st_ctim.tv_sec &&
+                 socketAfter.st_ctim.tv_nsec == socketBefore.st_ctim.tv_nsec)
         << "its X server did not end cleanly: " << socket << " is left";
+    const std::string lock = "/tmp/.X" + socket.substr(socket.rfind('X') + 1) + "-lock";
+    long lockPid = 0;
+    EXPECT_FALSE(sscanf(readFile(lock).c_str(), "%ld", &lockPid) == 1 && lockPid == servers[0])
+        << "its X server did not end cleanly: " << lock << " still names it";
     for (const pid_t orphan : {servers[0], videos[0]}) {
         int status;
         const pid_t got = waitpid(orphan, &status, WNOHANG);
