@@ -7,6 +7,9 @@
 #                  exact clock on a private X server and writes a GIF, a PNG
 #                  and the sketch's standard output (<name>-record --help).
 # Both link mousesketch::framework and the LIBRARIES given.
+#
+# In the browser (Emscripten's toolchain) <name> is the page <name>.html with
+# its <name>.js and <name>.wasm, and there is no recorder.
 function(mousesketch_add_sketch name)
   cmake_parse_arguments(SKETCH "" "" "SOURCES;LIBRARIES" ${ARGN})
   set(sources ${SKETCH_UNPARSED_ARGUMENTS} ${SKETCH_SOURCES})
@@ -15,6 +18,11 @@ function(mousesketch_add_sketch name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE mousesketch::framework ${SKETCH_LIBRARIES})
+  if(EMSCRIPTEN)
+    get_target_property(page mousesketch::framework MOUSESKETCH_WEB_PAGE)
+    set_target_properties(${name} PROPERTIES SUFFIX .html LINK_DEPENDS "${page}")
+    return()
+  endif()
   add_executable(${name}-record ${sources})
   target_link_libraries(${name}-record PRIVATE mousesketch::framework ${SKETCH_LIBRARIES} mousesketch::recorder)
 endfunction()

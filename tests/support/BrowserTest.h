@@ -1,0 +1,228 @@
+// A fixture for the tests of the web build's pages: a web server on the web
+// tree (build-web/), a headless Chromium of the test's own on its DevTools
+// pipe, one page open in it, and what the page says (its console, its
+// errors). A page can run on the test's clock: before it loads, its time
+// sources and its animation frames are replaced (Page.addScriptToEvaluate
+// OnNewDocument), so the test sets the time of each frame and runs each
+// frame itself, as the native recorder does, and reads the frame back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "Browser.h"
+#include "Process.h"
+#include "WebServer.h"
+
+#include <Poco/Base64Decoder.h>
+#include <Poco/Dynamic/Var.h>
+
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// A frame read back from the canvas: RGB, 8 bits a channel, rows bottom-up
+// (as GL reads them and FreeImage keeps them).
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    bool valid() const { return width > 0 && rgb.size() == static_cast<size_t>(width) * height * 3; }
+    // The pixel at (x, y) in window pixels, origin top-left, as 0xRRGGBB.
+    uint32_t at(int x, int y) const {
+        const size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 3;
+        return static_cast<uint32_t>(rgb[i]) << 16 | static_cast<uint32_t>(rgb[i + 1]) << 8 | rgb[i + 2];
+    }
+};
+
+// Replaces the page's time sources and animation frames before it loads.
+// Date.now (which the sketch's gettimeofday reads) gives the test's clock,
+// from 2026-01-01 00:00:00 UTC as the recorder's does; requestAnimationFrame
+// only queues, and __test.frame() runs what is queued. __test.pixels() reads
+// the canvas back as base64 RGB.
+const char* const kExactClockScript = R"js(
+(() => {
+  const start = 1767225600000;
+  let now = start;
+  Date.now = () => now;
+  const queue = [];
+  window.requestAnimationFrame = (cb) => { queue.push(cb); return queue.length; };
+  window.cancelAnimationFrame = () => {};
+  let moves = 0;
+  window.addEventListener('mousemove', () => { moves++; }, true);
+  window.__test = {
+    setClock(ms) { now = start + ms; },
+    pending() { return queue.length; },
+    frame() {
+      const run = queue.splice(0, queue.length);
+      for (const cb of run) cb(performance.now());
+      return run.length;
+    },
+    moves() { return moves; },
+    pixels() {
+      const canvas = document.getElementById('canvas');
+      const gl = canvas.getContext('webgl');
+      const w = canvas.width, h = canvas.height;
+      const rgba = new Uint8Array(w * h * 4);
+      gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+      const rgb = new Uint8Array(w * h * 3);
+      for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
+        rgb[j] = rgba[i]; rgb[j + 1] = rgba[i + 1]; rgb[j + 2] = rgba[i + 2];
+      }
+      let s = '';
+      for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+      return w + ' ' + h + ' ' + btoa(s);
+    },
+  };
+})();
+)js";
+
+class BrowserTest : public testing::Test {
+protected:
+    void SetUp() override {
+        server = std::make_unique<WebServer>(MOUSESKETCH_WEB_TREE);
+        ASSERT_TRUE(server->ok()) << server->error();
+        std::string error;
+        ASSERT_TRUE(browser.start(error)) << error;
+    }
+
+    // Opens `page` (a path below the web tree, or a whole address) in a new
+    // tab, on the test's clock when bExactClock, and waits for its load.
+    void open(const std::string& page, bool bExactClock) {
+        std::string error;
+        session = browser.openPage(error);
+        ASSERT_FALSE(session.empty()) << error;
+        for (const char* domain : {"Page.enable", "Runtime.enable", "Log.enable"}) ASSERT_TRUE(call(domain));
+        if (bExactClock) {
+            Json script = new Poco::JSON::Object;
+            script->set("source", std::string(kExactClockScript));
+            ASSERT_TRUE(call("Page.addScriptToEvaluateOnNewDocument", script));
+        }
+        Json navigate = new Poco::JSON::Object;
+        navigate->set("url", page.find("://") == std::string::npos ? server->url(page) : page);
+        const Json result = call("Page.navigate", navigate);
+        ASSERT_TRUE(result);
+        ASSERT_EQ(jsonString(result, "errorText"), "") << page;
+        ASSERT_TRUE(browser.waitForEvent("Page.loadEventFired", session, 60)) << page << " never loaded";
+    }
+
+    // A command to the open page; null (and a failure of the test) on error.
+    Json call(const std::string& method, const Json& params = nullptr, double seconds = 60) {
+        std::string error;
+        const Json result = browser.call(method, params, error, session, seconds);
+        if (!result) ADD_FAILURE() << error;
+        return result;
+    }
+
+    // The value of a JavaScript expression in the page (awaited when a promise).
+    Poco::Dynamic::Var evaluate(const std::string& expression) {
+        Json params = new Poco::JSON::Object;
+        params->set("expression", expression);
+        params->set("returnByValue", true);
+        params->set("awaitPromise", true);
+        const Json result = call("Runtime.evaluate", params);
+        if (!result) return Poco::Dynamic::Var();
+        if (result->has("exceptionDetails")) {
+            ADD_FAILURE() << expression << ": " << jsonText(jsonObject(result, "exceptionDetails"));
+            return Poco::Dynamic::Var();
+        }
+        const Json value = jsonObject(result, "result");
+        return value && value->has("value") ? value->get("value") : Poco::Dynamic::Var();
+    }
+    double number(const std::string& expression) {
+        const Poco::Dynamic::Var v = evaluate(expression);
+        return v.isNumeric() ? v.convert<double>() : -1;
+    }
+    std::string text(const std::string& expression) {
+        const Poco::Dynamic::Var v = evaluate(expression);
+        return v.isString() ? v.extract<std::string>() : "";
+    }
+
+    // Polls `expression` every 20 ms for up to `seconds` until it is true.
+    bool waitFor(const std::string& expression, double seconds = 30) {
+        return waitUntil([&] { return number("(" + expression + ") ? 1 : 0") == 1; }, seconds);
+    }
+
+    // Takes the page's events: console lines (standard output and standard
+    // error) go to `lines`, and every error the page reports (console.error,
+    // an uncaught exception, an error of the browser's log: a resource that
+    // did not load, a WebGL error) to `errors`.
+    void collect() {
+        for (const BrowserEvent& e : browser.takeEvents()) {
+            if (e.session != session) continue;
+            if (e.method == "Runtime.consoleAPICalled") {
+                const std::string type = jsonString(e.params, "type");
+                std::string line;
+                const Poco::JSON::Array::Ptr args = e.params->getArray("args");
+                for (size_t i = 0; args && i < args->size(); i++) {
+                    const Json arg = args->getObject(static_cast<unsigned>(i));
+                    line += (i ? " " : "") + jsonString(arg, "value", jsonString(arg, "description"));
+                }
+                if (type == "error" || type == "assert") {
+                    errors.push_back("console." + type + ": " + line);
+                } else if (type == "warning") {
+                    warnings.push_back(line);
+                } else {
+                    lines.push_back(line);
+                }
+            } else if (e.method == "Runtime.exceptionThrown") {
+                errors.push_back("exception: " + jsonText(jsonObject(e.params, "exceptionDetails")));
+            } else if (e.method == "Log.entryAdded" && jsonString(e.params, "entry.level") == "error") {
+                errors.push_back("log: " + jsonString(e.params, "entry.text") + " " +
+                                 jsonString(e.params, "entry.url"));
+            }
+        }
+    }
+
+    // The canvas as the latest frame left it.
+    Frame readFrame() {
+        Frame f;
+        const std::string s = text("__test.pixels()");
+        std::istringstream in(s);
+        std::string data;
+        in >> f.width >> f.height >> data;
+        std::istringstream encoded(data);
+        Poco::Base64Decoder decoder(encoded);
+        f.rgb.assign(std::istreambuf_iterator<char>(decoder), std::istreambuf_iterator<char>());
+        return f;
+    }
+
+    // --- Input, through the browser's own input path (Input domain) ---
+    // Positions in CSS pixels of the page: the canvas sits at its top-left,
+    // one canvas pixel per CSS pixel, so they are window pixels too.
+    void mouse(const std::string& type, int x, int y, const std::string& button = "none", int clicks = 0) {
+        Json params = new Poco::JSON::Object;
+        params->set("type", type);
+        params->set("x", x);
+        params->set("y", y);
+        params->set("button", button);
+        params->set("clickCount", clicks);
+        if (type == "mousePressed" || (type == "mouseMoved" && button != "none"))
+            params->set("buttons", button == "left" ? 1 : button == "right" ? 2 : 4);
+        call("Input.dispatchMouseEvent", params);
+    }
+    // A key down or up: its KeyboardEvent key and code, the Windows key code
+    // the browser reports as keyCode, and the text a press types (if any).
+    void keyEvent(bool bDown, const std::string& key, const std::string& code, int keyCode,
+                  const std::string& typed = "", int modifiers = 0) {
+        Json params = new Poco::JSON::Object;
+        params->set("type", bDown ? (typed.empty() ? "rawKeyDown" : "keyDown") : "keyUp");
+        params->set("key", key);
+        params->set("code", code);
+        params->set("windowsVirtualKeyCode", keyCode);
+        params->set("modifiers", modifiers);
+        if (bDown && !typed.empty()) params->set("text", typed);
+        call("Input.dispatchKeyEvent", params);
+    }
+
+    std::unique_ptr<WebServer> server;
+    Browser browser;
+    std::string session;                // the open page's
+    std::vector<std::string> lines;     // console lines collected, in order
+    std::vector<std::string> warnings;  // console warnings (standard error)
+    std::vector<std::string> errors;    // what the page reported as errors
+};
+
+}  // namespace harness

@@ -1,0 +1,27 @@
+# The web build's pages in a real browser: headless Chromium on its DevTools
+# pipe against a local web server (harness/), compared with the native
+# programs. The pages are the web tree's (preset web, build-web/), which the
+# fixture web_pages builds first. Not in the sanitizer tree: the pages are
+# built without its flags, and the browser is the same.
+if(NOT MOUSESKETCH_SANITIZE)
+  add_subdirectory(web)  # the probe, natively
+
+  add_test(NAME web_pages COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/web/build.cmake)
+  set_tests_properties(web_pages PROPERTIES FIXTURES_SETUP web_pages TIMEOUT 900)
+
+  add_executable(mousesketch_web_tests web_tests.cpp ${PROJECT_SOURCE_DIR}/recorder/Options.cpp)
+  target_include_directories(mousesketch_web_tests PRIVATE support ${PROJECT_SOURCE_DIR}/recorder)
+  target_link_libraries(mousesketch_web_tests PRIVATE GTest::gtest_main mousesketch_harness_web mousesketch_program_test
+                        FreeImage::FreeImage)
+  target_compile_definitions(mousesketch_web_tests PRIVATE
+    MOUSESKETCH_WEB_TREE="${PROJECT_SOURCE_DIR}/build-web"
+    MOUSESKETCH_RECORDER="$<TARGET_FILE:mousesketch-record>"
+    MOUSESKETCH_SHAPES_RECORDER="$<TARGET_FILE:mousesketch-shapes-record>"
+    MOUSESKETCH_EXAMPLE_SHAPES="$<TARGET_FILE:mousesketch-shapes>"
+    MOUSESKETCH_PROBE="$<TARGET_FILE:mousesketch-probe>")
+  add_dependencies(mousesketch_web_tests mousesketch-record mousesketch-shapes-record mousesketch-shapes
+                   mousesketch-probe)
+  mousesketch_target_options(mousesketch_web_tests)
+  gtest_discover_tests(mousesketch_web_tests DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED web_pages LABELS web)
+endif()
