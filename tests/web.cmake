@@ -17,9 +17,10 @@ if(NOT MOUSESKETCH_SANITIZE)
     MOUSESKETCH_WEB_TREE="${PROJECT_SOURCE_DIR}/build-web"
     MOUSESKETCH_RECORDER="$<TARGET_FILE:mousesketch-record>"
     MOUSESKETCH_SHAPES_RECORDER="$<TARGET_FILE:mousesketch-shapes-record>"
+    MOUSESKETCH_MINIMAL_RECORDER="$<TARGET_FILE:mousesketch-minimal-record>"
     MOUSESKETCH_EXAMPLE_SHAPES="$<TARGET_FILE:mousesketch-shapes>"
     MOUSESKETCH_PROBE="$<TARGET_FILE:mousesketch-probe>")
-  add_dependencies(mousesketch_web_tests mousesketch-record mousesketch-shapes-record mousesketch-shapes
+  add_dependencies(mousesketch_web_tests mousesketch-record mousesketch-shapes-record mousesketch-minimal-record mousesketch-shapes
                    mousesketch-probe)
   mousesketch_target_options(mousesketch_web_tests)
   gtest_discover_tests(mousesketch_web_tests DISCOVERY_TIMEOUT 60

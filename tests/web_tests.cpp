@@ -133,12 +133,58 @@ bool record(const std::string& recorder, const std::vector<std::string>& args, R
     return true;
 }
 
-// --- The mouse sketch against the native one ---
+// --- The sketches against the native ones ---
+// The share of a frame's edge pixels that the two rasterisers may decide
+// differently: measured, at most 3 in 100 (a figure drawn one pixel off
+// differs in most of them).
+const long kEdgeShareDenominator = 20;
+
 class WebSketch : public harness::BrowserTest {
 protected:
-    // Runs the open page frame by frame as the recorder runs the native
-    // sketch: frame k at k * 1000 / fps ms, after the pointer has moved (when
-    // it has) and one update; frame 0 right after the update before the loop.
+    // Records `recorder` natively for `frames` frames at `fps` (its default
+    // pointer loop), runs `page` on the same clock and pointer, and compares
+    // them frame by frame and line by line. The page's last frame stays in `last`.
+    void expectAsNative(const std::string& page, const std::string& recorder, int fps, long frames, int width,
+                        int height) {
+        Recording native;
+        std::string why;
+        const double seconds = static_cast<double>(frames) / fps;
+        ASSERT_TRUE(record(recorder, {"--fps", std::to_string(fps), "--seconds", std::to_string(seconds)}, native,
+                           why))
+            << why;
+
+        open(page, true);
+        ASSERT_TRUE(waitFor("__test.pending() > 0")) << "the sketch never started";
+        recorder::PointerPath loop;  // the recorder's default
+        std::string perFrame;
+        for (long k = 0; k < frames; k++) {
+            runFrame(k, fps, loop, width, height);
+            if (HasFatalFailure()) return;
+            const Frame expected = native.frame(k);
+            ASSERT_TRUE(expected.valid()) << "no native frame " << k;
+            last = readFrame();
+            nativeLast = expected;
+            const Comparison c = compare(last, expected);
+            ASSERT_TRUE(c.bComparable) << "frame " << k << " is " << last.width << " x " << last.height;
+            EXPECT_EQ(c.offEdge, 0) << "frame " << k << ": " << c.offEdge << " pixels differ away from any edge";
+            EXPECT_LE(c.differing, c.edges / kEdgeShareDenominator)
+                << "frame " << k << ": " << c.differing << " of " << c.edges << " edge pixels differ";
+            perFrame += std::to_string(c.differing) + " ";
+
+        }
+        // Reported in full; the goal is no difference at all.
+        RecordProperty("pixels_differing_per_frame", perFrame);
+        printf("%s: pixels differing from the native frame, per frame: %s\n", page.c_str(), perFrame.c_str());
+
+        collect();
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        ASSERT_EQ(lines.size(), native.lines.size()) << "lines printed";
+        for (size_t i = 0; i < lines.size(); i++) ASSERT_EQ(lines[i], native.lines[i]) << "line " << i;
+    }
+
+    // Runs the open page's frame k as the recorder runs the native sketch's:
+    // at k * 1000 / fps ms, after the pointer has moved (when it has) and one
+    // update; frame 0 right after the update before the loop.
     void runFrame(long k, int fps, const recorder::PointerPath& path, int width, int height) {
         if (k > 0) {
             const long long micros = static_cast<long long>(k) * 1000000 / fps;
@@ -157,44 +203,39 @@ protected:
         ASSERT_EQ(number("__test.frame()"), 1) << "frame " << k << ": the page asked for no animation frame";
     }
 
+    Frame last;                        // the page's latest frame
+    Frame nativeLast;                  // and the native one
     int pointerX = -1, pointerY = -1;  // where the pointer was moved last
 };
 
-TEST_F(WebSketch, DrawsAndPrintsAsTheNativeSketchOnTheSameClock) {
-    const int fps = 30;
-    const long frames = 90;  // 3 s: the pointer's loop, the tail's load, the body's pulse
-    Recording native;
-    std::string why;
-    ASSERT_TRUE(record(MOUSESKETCH_RECORDER, {"--fps", std::to_string(fps), "--seconds", "3"}, native, why)) << why;
+// The mouse: its tail's ten lines per update and its frames, 3 s of the pointer's loop.
+TEST_F(WebSketch, MouseDrawsAndPrintsAsTheNativeOneOnTheSameClock) {
+    expectAsNative("mousesketch.html", MOUSESKETCH_RECORDER, 30, 90, 1024, 768);
+}
 
-    open("mousesketch.html", true);
-    ASSERT_TRUE(waitFor("__test.pending() > 0")) << "the sketch never started";
-    recorder::PointerPath loop;  // the recorder's default
-    std::vector<Comparison> comparisons;
-    for (long k = 0; k < frames; k++) {
-        runFrame(k, fps, loop, 1024, 768);
-        if (HasFatalFailure()) return;
-        const Frame expected = native.frame(k);
-        ASSERT_TRUE(expected.valid()) << "no native frame " << k;
-        comparisons.push_back(compare(readFrame(), expected));
-    }
-    collect();
-    EXPECT_TRUE(errors.empty()) << errors.front();
+// The shapes example, paced to 30 frames a second, its star turned by the
+// pointer, the ring of its listener; the star keeps its empty centre (the odd
+// rule) and the dart its notch. The dart's corners are whole pixels: there
+// the two rasterisers agree on every pixel.
+TEST_F(WebSketch, ShapesAsTheNativeOnesWithTheStarsHoleAndTheDartsNotch) {
+    expectAsNative("examples/mousesketch-shapes.html", MOUSESKETCH_SHAPES_RECORDER, 30, 60, 800, 600);
+    if (HasFatalFailure()) return;
+    const uint32_t background = 0x1e222c, star = 0xfac83c, dart = 0x3cbeaa;
+    EXPECT_EQ(last.at(400, 300), background) << "the star's centre";
+    EXPECT_EQ(last.at(130, 300), dart) << "the dart";
+    EXPECT_EQ(last.at(130, 345), background) << "the dart's notch";
+    long starPixels = 0;
+    for (int y = 150; y <= 450; y++)
+        for (int x = 250; x <= 550; x++) starPixels += last.at(x, y) == star;
+    EXPECT_GT(starPixels, 10000) << "the star's arms";
+    long dartDiffering = 0;
+    for (int y = 230; y < 370; y++)
+        for (int x = 70; x < 190; x++) dartDiffering += last.at(x, y) != nativeLast.at(x, y);
+    EXPECT_EQ(dartDiffering, 0) << "pixels of the dart's region (120 x 140)";
+}
 
-    // Reported in full; the goal is no difference at all.
-    std::string perFrame;
-    for (const Comparison& c : comparisons) perFrame += std::to_string(c.differing) + " ";
-    RecordProperty("pixels_differing_per_frame", perFrame);
-    printf("pixels differing from the native frame, per frame: %s\n", perFrame.c_str());
-    for (size_t k = 0; k < comparisons.size(); k++) {
-        const Comparison& c = comparisons[k];
-        ASSERT_TRUE(c.bComparable) << "frame " << k << " is not of the native frame's size";
-        printf("frame %zu: %ld differ, %ld edge pixels\n", k, c.differing, c.edges);
-        EXPECT_EQ(c.offEdge, 0) << "frame " << k << ": " << c.offEdge << " pixels differ away from any edge";
-    }
-
-    ASSERT_EQ(lines.size(), native.lines.size());
-    for (size_t i = 0; i < lines.size(); i++) ASSERT_EQ(lines[i], native.lines[i]) << "line " << i;
+TEST_F(WebSketch, MinimalAsTheNativeOne) {
+    expectAsNative("examples/mousesketch-minimal.html", MOUSESKETCH_MINIMAL_RECORDER, 30, 30, 640, 480);
 }
 
 // --- Input and the exit sequence, against the native probe ---
@@ -376,6 +417,123 @@ TEST_F(WebInput, ReachesTheSketchAsNativeInputDoesAndEscapeEndsItOnce) {
     for (size_t i = 0; i < std::max(page.size(), native.size()); i++) {
         EXPECT_EQ(i < page.size() ? page[i] : "(none)", i < native.size() ? native[i] : "(none)") << "line " << i;
     }
+}
+
+// --- Pacing, on the test's clock ---
+class WebPacing : public harness::BrowserTest {
+protected:
+    // Sets the clock, runs the waiting animation frame: the updates it made.
+    long updatesAt(long ms) {
+        evaluate("__test.setClock(" + std::to_string(ms) + ")");
+        EXPECT_EQ(number("__test.frame()"), 1) << "at " << ms << " ms the page asked for no animation frame";
+        collect();
+        const long n = static_cast<long>(std::count(lines.begin(), lines.end(), "update")) - updates;
+        updates += n;
+        return n;
+    }
+    long updates = 0;  // seen so far
+};
+
+// The probe paces to 20 frames a second (50 ms): an animation frame before
+// the period has passed updates nothing and asks for the next one at once,
+// instead of sleeping (the clock stands still: a sleep would never end, or
+// end in an update); a wall clock set back delays the update by one period
+// of real time at most, as the native sleep does.
+TEST_F(WebPacing, SkipsAnimationFramesInsteadOfSleepingThroughThePeriod) {
+    open("tests/web/mousesketch-probe.html", true);
+    ASSERT_TRUE(waitFor("__test.pending() > 0")) << "the probe never started";
+    EXPECT_EQ(updatesAt(0), 1) << "the update before the loop (frame 0 follows it at once)";
+    EXPECT_EQ(updatesAt(50), 1);
+    EXPECT_EQ(updatesAt(60), 0) << "10 ms into a 50 ms period";
+    EXPECT_EQ(updatesAt(99), 0);
+    EXPECT_EQ(updatesAt(100), 1) << "the period has passed";
+    EXPECT_EQ(updatesAt(20), 0) << "the clock set back 80 ms";
+    harness::sleepMs(80);  // more than the period, in real time
+    EXPECT_EQ(updatesAt(20), 1) << "a clock set back must not stall the page";
+    EXPECT_EQ(updatesAt(70), 1) << "the period runs from that update";
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// --- Every page ---
+class WebPage : public harness::BrowserTest, public testing::WithParamInterface<std::string> {};
+
+// Each page of the web tree, on its own clock: the sketch starts, draws
+// (the canvas shows more than one colour) and reports no error.
+TEST_P(WebPage, DrawsItsSketchWithoutAnError) {
+    open(GetParam(), false);
+    ASSERT_TRUE(waitFor("document.getElementById('status').textContent === 'Escape quits.'"))
+        << "never started: " << text("document.getElementById('status').textContent");
+    harness::sleepMs(1000);  // many frames
+    const Frame f = readFrame();
+    ASSERT_TRUE(f.valid());
+    std::vector<uint32_t> colours;
+    for (int y = 0; y < f.height && colours.size() < 2; y += 2) {
+        for (int x = 0; x < f.width && colours.size() < 2; x += 2) {
+            if (std::find(colours.begin(), colours.end(), f.at(x, y)) == colours.end()) colours.push_back(f.at(x, y));
+        }
+    }
+    EXPECT_EQ(colours.size(), 2u) << "the canvas shows one colour only";
+    collect();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(WebTree, WebPage, testing::ValuesIn(harness::listPages(MOUSESKETCH_WEB_TREE)),
+                         [](const testing::TestParamInfo<std::string>& page) {
+                             std::string name = page.param.substr(page.param.rfind('/') + 1);
+                             name = name.substr(0, name.find('.'));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// A page whose wasm does not load says so on the page and in the console.
+TEST_F(WebPage, WithoutItsWasmShowsTheErrorOnThePageAndInTheConsole) {
+    char dir[] = "/tmp/mousesketch-web-broken-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string broken = dir;
+    for (const char* file : {"mousesketch-minimal.html", "mousesketch-minimal.js"}) {
+        const std::string text = harness::readFile(std::string(MOUSESKETCH_WEB_TREE) + "/examples/" + file);
+        ASSERT_FALSE(text.empty()) << file;
+        FILE* out = fopen((broken + "/" + file).c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        fwrite(text.data(), 1, text.size(), out);
+        fclose(out);
+    }
+    harness::WebServer brokenServer(broken);
+    ASSERT_TRUE(brokenServer.ok()) << brokenServer.error();
+    open(brokenServer.url("mousesketch-minimal.html"), false);
+    EXPECT_TRUE(waitFor("document.getElementById('status').className === 'error'", 30));
+    const std::string status = text("document.getElementById('status').textContent");
+    const std::string panel = text("document.getElementById('output').textContent");
+    EXPECT_NE(status.find("could not run"), std::string::npos) << status;
+    EXPECT_NE(panel.find("wasm"), std::string::npos) << panel;
+    collect();
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                            [](const std::string& e) { return e.find("console.error") == 0; }))
+        << "no console error";
+    harness::removeTree(broken);
+}
+
+// Full screen from a key (the shapes example's F): granted or not by the
+// browser, the sketch goes on drawing, and leaving full screen (F again)
+// brings the canvas back to its size; nothing faults.
+TEST_F(WebPage, FullScreenOnAKeyNeverFaults) {
+    open("examples/mousesketch-shapes.html", false);
+    ASSERT_TRUE(waitFor("document.getElementById('status').textContent === 'Escape quits.'"));
+    keyEvent(true, "f", "KeyF", 70, "f");
+    keyEvent(false, "f", "KeyF", 70);
+    harness::sleepMs(500);
+    const double printed = number("document.getElementById('output').textContent.length");
+    keyEvent(true, "f", "KeyF", 70, "f");
+    keyEvent(false, "f", "KeyF", 70);
+    harness::sleepMs(500);
+    EXPECT_TRUE(waitFor("document.getElementById('canvas').width === 800 && "
+                        "document.getElementById('canvas').height === 600", 5));
+    EXPECT_TRUE(waitFor("document.getElementById('output').textContent.length > " +
+                        std::to_string(static_cast<long>(printed)), 5))
+        << "the sketch stopped";
+    collect();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_GE(std::count(lines.begin(), lines.end(), "key 102"), 2);
 }
 
 }  // namespace

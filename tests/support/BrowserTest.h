@@ -1,10 +1,10 @@
 // A fixture for the tests of the web build's pages: a web server on the web
 // tree (build-web/), a headless Chromium of the test's own on its DevTools
 // pipe, one page open in it, and what the page says (its console, its
-// errors). A page can run on the test's clock: before it loads, its time
-// sources and its animation frames are replaced (Page.addScriptToEvaluate
-// OnNewDocument), so the test sets the time of each frame and runs each
-// frame itself, as the native recorder does, and reads the frame back.
+// errors); the canvas is read back. A page can run on the test's clock:
+// before it loads, its time sources and its animation frames are replaced
+// (Page.addScriptToEvaluateOnNewDocument), so the test sets the time of each
+// frame and runs each frame itself, as the native recorder does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include "Process.h"
 #include "WebServer.h"
 
-#include <Poco/Base64Decoder.h>
 #include <Poco/Dynamic/Var.h>
 
 #include <cstdint>
@@ -37,11 +36,42 @@ struct Frame {
     }
 };
 
-// Replaces the page's time sources and animation frames before it loads.
-// Date.now (which the sketch's gettimeofday reads) gives the test's clock,
-// from 2026-01-01 00:00:00 UTC as the recorder's does; requestAnimationFrame
-// only queues, and __test.frame() runs what is queued. __test.pixels() reads
-// the canvas back as base64 RGB.
+// Reads the page back for the test, before it loads: __test.pixels() gives
+// the canvas as runs of one colour (a frame is mostly background),
+// __test.moves() counts the pointer moves the page has seen.
+const char* const kReadBackScript = R"js(
+(() => {
+  let moves = 0;
+  window.addEventListener('mousemove', () => { moves++; }, true);
+  window.__test = {
+    moves() { return moves; },
+    pixels() {
+      const canvas = document.getElementById('canvas');
+      const gl = canvas.getContext('webgl');
+      const w = canvas.width, h = canvas.height;
+      const rgba = new Uint8Array(w * h * 4);
+      gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+      // "w h n1 c1 n2 c2 ...": runs of n pixels of colour c (0xRRGGBB), rows bottom-up.
+      const parts = [w, h];
+      let colour = -1, count = 0;
+      for (let i = 0; i < rgba.length; i += 4) {
+        const c = (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2];
+        if (c === colour) { count++; continue; }
+        if (count) parts.push(count, colour);
+        colour = c;
+        count = 1;
+      }
+      parts.push(count, colour);
+      return parts.join(' ');
+    },
+  };
+})();
+)js";
+
+// Puts the page on the test's clock, before it loads: Date.now (which the
+// sketch's gettimeofday reads) gives the test's time, from 2026-01-01
+// 00:00:00 UTC as the recorder's clock does; requestAnimationFrame only
+// queues, and __test.frame() runs what is queued.
 const char* const kExactClockScript = R"js(
 (() => {
   const start = 1767225600000;
@@ -50,9 +80,7 @@ const char* const kExactClockScript = R"js(
   const queue = [];
   window.requestAnimationFrame = (cb) => { queue.push(cb); return queue.length; };
   window.cancelAnimationFrame = () => {};
-  let moves = 0;
-  window.addEventListener('mousemove', () => { moves++; }, true);
-  window.__test = {
+  Object.assign(window.__test, {
     setClock(ms) { now = start + ms; },
     pending() { return queue.length; },
     frame() {
@@ -60,22 +88,7 @@ const char* const kExactClockScript = R"js(
       for (const cb of run) cb(performance.now());
       return run.length;
     },
-    moves() { return moves; },
-    pixels() {
-      const canvas = document.getElementById('canvas');
-      const gl = canvas.getContext('webgl');
-      const w = canvas.width, h = canvas.height;
-      const rgba = new Uint8Array(w * h * 4);
-      gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
-      const rgb = new Uint8Array(w * h * 3);
-      for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
-        rgb[j] = rgba[i]; rgb[j + 1] = rgba[i + 1]; rgb[j + 2] = rgba[i + 2];
-      }
-      let s = '';
-      for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-      return w + ' ' + h + ' ' + btoa(s);
-    },
-  };
+  });
 })();
 )js";
 
@@ -95,9 +108,11 @@ protected:
         session = browser.openPage(error);
         ASSERT_FALSE(session.empty()) << error;
         for (const char* domain : {"Page.enable", "Runtime.enable", "Log.enable"}) ASSERT_TRUE(call(domain));
-        if (bExactClock) {
+        std::vector<const char*> scripts = {kReadBackScript};
+        if (bExactClock) scripts.push_back(kExactClockScript);
+        for (const char* source : scripts) {
             Json script = new Poco::JSON::Object;
-            script->set("source", std::string(kExactClockScript));
+            script->set("source", std::string(source));
             ASSERT_TRUE(call("Page.addScriptToEvaluateOnNewDocument", script));
         }
         Json navigate = new Poco::JSON::Object;
@@ -179,13 +194,19 @@ protected:
     // The canvas as the latest frame left it.
     Frame readFrame() {
         Frame f;
-        const std::string s = text("__test.pixels()");
-        std::istringstream in(s);
-        std::string data;
-        in >> f.width >> f.height >> data;
-        std::istringstream encoded(data);
-        Poco::Base64Decoder decoder(encoded);
-        f.rgb.assign(std::istreambuf_iterator<char>(decoder), std::istreambuf_iterator<char>());
+        std::istringstream in(text("__test.pixels()"));
+        in >> f.width >> f.height;
+        if (!in || f.width <= 0 || f.height <= 0) return Frame();
+        f.rgb.reserve(static_cast<size_t>(f.width) * f.height * 3);
+        long count;
+        uint32_t colour;
+        while (in >> count >> colour) {
+            for (long i = 0; i < count; i++) {
+                f.rgb.push_back(static_cast<uint8_t>(colour >> 16));
+                f.rgb.push_back(static_cast<uint8_t>(colour >> 8));
+                f.rgb.push_back(static_cast<uint8_t>(colour));
+            }
+        }
         return f;
     }
 
