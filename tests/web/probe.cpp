@@ -59,6 +59,7 @@ private:
 };
 
 int main() {
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // each line reaches the test as it is printed
     ofAppGlutWindow window;
     ofSetupOpenGL(&window, 640, 480, OF_WINDOW);
     ofRunApp(new probeApp());
