@@ -3,7 +3,7 @@
 # SDK). A project of one's own that embeds mousesketch passes this file as
 # CMAKE_TOOLCHAIN_FILE too (see the README, "In the browser").
 if(NOT MOUSESKETCH_EMCC)
-  find_program(MOUSESKETCH_EMCC emcc)
+  find_program(MOUSESKETCH_EMCC emcc PATHS ENV PATH NO_DEFAULT_PATH)
 endif()
 if(NOT MOUSESKETCH_EMCC)
   message(FATAL_ERROR "The web build needs emcc, which is not on PATH: apt-get install emscripten (or scripts/deps.sh --web)")

@@ -9,6 +9,12 @@ if(NOT MOUSESKETCH_SANITIZE)
   add_test(NAME web_pages COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/web/build.cmake)
   set_tests_properties(web_pages PROPERTIES FIXTURES_SETUP web_pages TIMEOUT 900)
 
+  # Without emcc, or without the Debian sources, the web build says what to install.
+  add_test(NAME web_missing_tools
+           COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${PROJECT_BINARY_DIR}/web-missing
+                   -DNINJA=${CMAKE_MAKE_PROGRAM} -P ${CMAKE_CURRENT_SOURCE_DIR}/web/missing.cmake)
+  set_tests_properties(web_missing_tools PROPERTIES TIMEOUT 120 LABELS web)
+
   add_executable(mousesketch_web_tests web_tests.cpp ${PROJECT_SOURCE_DIR}/recorder/Options.cpp)
   target_include_directories(mousesketch_web_tests PRIVATE support ${PROJECT_SOURCE_DIR}/recorder)
   target_link_libraries(mousesketch_web_tests PRIVATE GTest::gtest_main mousesketch_harness_web mousesketch_program_test

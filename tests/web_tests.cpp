@@ -536,4 +536,21 @@ TEST_F(WebPage, FullScreenOnAKeyNeverFaults) {
     EXPECT_GE(std::count(lines.begin(), lines.end(), "key 102"), 2);
 }
 
+// --- Without a browser ---
+// The tests (and the benchmark) say in one line how to get one.
+TEST(WebBrowser, WithoutOneSaysHowToGetIt) {
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    const char* chosen = getenv("MOUSESKETCH_CHROMIUM");
+    const std::string chosenBefore = chosen ? chosen : "";
+    setenv("PATH", "/nonexistent", 1);
+    unsetenv("MOUSESKETCH_CHROMIUM");
+    harness::Browser browser;
+    std::string error;
+    const bool bStarted = browser.start(error);
+    setenv("PATH", path.c_str(), 1);
+    if (chosen) setenv("MOUSESKETCH_CHROMIUM", chosenBefore.c_str(), 1);
+    EXPECT_FALSE(bStarted);
+    EXPECT_EQ(error, "no chromium on PATH (nor MOUSESKETCH_CHROMIUM): apt-get install chromium (or scripts/deps.sh --web)");
+}
+
 }  // namespace
