@@ -271,9 +271,12 @@ std::vector<Step> inputScript() {
     };
     s.push_back({Step::Move, 100, 100});
     s.push_back({Step::Move, 120, 110});
-    s.push_back({Step::Press, 120, 110, 1});  // a drag with the left button
+    s.push_back({Step::Press, 120, 110, 1});  // a drag with the left button, out of the window and back
     s.push_back({Step::Move, 150, 130});
-    s.push_back({Step::Release, 150, 130, 1});
+    s.push_back({Step::Move, 700, 520});
+    s.push_back({Step::Release, 700, 520, 1});
+    s.push_back({Step::Move, 660, 300});  // outside, no button held: the window hears nothing
+    s.push_back({Step::Move, 150, 130});
     s.push_back({Step::Move, 200, 50});
     s.push_back({Step::Press, 200, 50, 3});  // a right click
     s.push_back({Step::Release, 200, 50, 3});
