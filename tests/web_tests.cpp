@@ -253,7 +253,7 @@ struct Key {
 struct Step {
     enum Kind { Move, Press, Release, Wheel, KeyDown, KeyUp } kind;
     int x = 0, y = 0;
-    int button = 0;  // 1 left, 3 right (X's numbers)
+    int button = 0;  // X's numbers: 1 left, 2 middle, 3 right, 8 back
     Key key{};
 };
 
@@ -278,8 +278,10 @@ std::vector<Step> inputScript() {
     s.push_back({Step::Move, 660, 300});  // outside, no button held: the window hears nothing
     s.push_back({Step::Move, 150, 130});
     s.push_back({Step::Move, 200, 50});
-    s.push_back({Step::Press, 200, 50, 3});  // a right click
-    s.push_back({Step::Release, 200, 50, 3});
+    for (int button : {3, 2, 8}) {  // clicks of the right, the middle and the back button
+        s.push_back({Step::Press, 200, 50, button});
+        s.push_back({Step::Release, 200, 50, button});
+    }
     s.push_back({Step::Wheel, 200, 50, 4});  // the wheel up: X's button 4, GLUT's 3
     key(kA);
     s.push_back({Step::KeyDown, 0, 0, 0, kShift});
@@ -365,7 +367,10 @@ protected:
                 break;
             case Step::Press:
             case Step::Release: {
-                const std::string button = st.button == 1 ? "left" : "right";
+                const std::string button = st.button == 1   ? "left"
+                                           : st.button == 2 ? "middle"
+                                           : st.button == 3 ? "right"
+                                                            : "back";
                 mouse(st.kind == Step::Press ? "mousePressed" : "mouseReleased", x = st.x, y = st.y, button, 1);
                 held = st.kind == Step::Press ? button : "none";
                 break;

@@ -36,27 +36,29 @@ static const int kMaxAttribDepth = 16;          // glPushAttrib's stack, as GL's
 
 // Named keys as GLUT on X11 reports them: a character byte, or a special code.
 struct NamedKey {
-    const char* name;  // KeyboardEvent.key, or .code for the keys of both hands
+    const char* name;  // KeyboardEvent.key; .code for the keys of both hands (bByCode)
     int code;
     bool bSpecial;
+    bool bByCode;
 };
 static const NamedKey namedKeys[] = {
-    {"Backspace", 8, false}, {"Tab", 9, false}, {"Enter", 13, false}, {"Escape", 27, false},
-    {"Delete", 127, false},
-    {"F1", GLUT_KEY_F1, true}, {"F2", GLUT_KEY_F2, true}, {"F3", GLUT_KEY_F3, true},
-    {"F4", GLUT_KEY_F4, true}, {"F5", GLUT_KEY_F5, true}, {"F6", GLUT_KEY_F6, true},
-    {"F7", GLUT_KEY_F7, true}, {"F8", GLUT_KEY_F8, true}, {"F9", GLUT_KEY_F9, true},
-    {"F10", GLUT_KEY_F10, true}, {"F11", GLUT_KEY_F11, true}, {"F12", GLUT_KEY_F12, true},
-    {"ArrowLeft", GLUT_KEY_LEFT, true}, {"ArrowUp", GLUT_KEY_UP, true},
-    {"ArrowRight", GLUT_KEY_RIGHT, true}, {"ArrowDown", GLUT_KEY_DOWN, true},
-    {"PageUp", GLUT_KEY_PAGE_UP, true}, {"PageDown", GLUT_KEY_PAGE_DOWN, true},
-    {"Home", GLUT_KEY_HOME, true}, {"End", GLUT_KEY_END, true}, {"Insert", GLUT_KEY_INSERT, true},
+    {"Backspace", 8, false, false}, {"Tab", 9, false, false}, {"Enter", 13, false, false},
+    {"Escape", 27, false, false}, {"Delete", 127, false, false},
+    {"F1", GLUT_KEY_F1, true, false}, {"F2", GLUT_KEY_F2, true, false}, {"F3", GLUT_KEY_F3, true, false},
+    {"F4", GLUT_KEY_F4, true, false}, {"F5", GLUT_KEY_F5, true, false}, {"F6", GLUT_KEY_F6, true, false},
+    {"F7", GLUT_KEY_F7, true, false}, {"F8", GLUT_KEY_F8, true, false}, {"F9", GLUT_KEY_F9, true, false},
+    {"F10", GLUT_KEY_F10, true, false}, {"F11", GLUT_KEY_F11, true, false}, {"F12", GLUT_KEY_F12, true, false},
+    {"ArrowLeft", GLUT_KEY_LEFT, true, false}, {"ArrowUp", GLUT_KEY_UP, true, false},
+    {"ArrowRight", GLUT_KEY_RIGHT, true, false}, {"ArrowDown", GLUT_KEY_DOWN, true, false},
+    {"PageUp", GLUT_KEY_PAGE_UP, true, false}, {"PageDown", GLUT_KEY_PAGE_DOWN, true, false},
+    {"Home", GLUT_KEY_HOME, true, false}, {"End", GLUT_KEY_END, true, false},
+    {"Insert", GLUT_KEY_INSERT, true, false},
     // freeglut's additions (GL/freeglut_ext.h), as it reports them on X11.
-    {"NumLock", 0x006D, true}, {"Clear", 0x006E, true},
-    {"ShiftLeft", 0x0070, true}, {"ShiftRight", 0x0071, true},
-    {"ControlLeft", 0x0072, true}, {"ControlRight", 0x0073, true},
-    {"AltLeft", 0x0074, true}, {"AltRight", 0x0075, true},
-    {"MetaLeft", 0x0076, true}, {"MetaRight", 0x0077, true},
+    {"NumLock", 0x006D, true, false}, {"Clear", 0x006E, true, false},  // Clear: the keypad's 5 without Num Lock
+    {"ShiftLeft", 0x0070, true, true}, {"ShiftRight", 0x0071, true, true},
+    {"ControlLeft", 0x0072, true, true}, {"ControlRight", 0x0073, true, true},
+    {"AltLeft", 0x0074, true, true}, {"AltRight", 0x0075, true, true},
+    {"MetaLeft", 0x0076, true, true}, {"MetaRight", 0x0077, true, true},
 };
 
 // --- State ---
@@ -111,7 +113,7 @@ static void canvasSize(int& w, int& h) {
 // or a special key code; false for keys X11 reports nothing for.
 static bool translateKey(const EmscriptenKeyboardEvent* e, int& code, bool& bSpecial) {
     for (const NamedKey& k : namedKeys) {
-        if (strcmp(e->key, k.name) == 0 || strcmp(e->code, k.name) == 0) {
+        if (strcmp(k.bByCode ? e->code : e->key, k.name) == 0) {
             code = k.code;
             bSpecial = k.bSpecial;
             return true;
@@ -162,12 +164,18 @@ static EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* e, void*) {
     return keepFromBrowser(e, code, bSpecial);
 }
 
-// Buttons as GLUT numbers them: DOM's 0 left, 1 middle, 2 right are GLUT's.
+// A button as GLUT on X11 numbers it: the page's 0 left, 1 middle and 2
+// right are GLUT's; its 3 and 4 (back, forward) are X11's buttons 8 and 9,
+// which GLUT reports as 7 and 8 (3 to 6 are the wheel's).
+static int glutButton(int domButton) {
+    return domButton < 3 ? domButton : domButton + 4;
+}
+
 static EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* e, void*) {
     int p[2];
     canvasPoint(e->clientX, e->clientY, p);
     if (e->button < 16) buttonsHeld |= 1 << e->button;
-    ofAppGlutWindow::mouse_cb(e->button, GLUT_DOWN, p[0], p[1]);
+    ofAppGlutWindow::mouse_cb(glutButton(e->button), GLUT_DOWN, p[0], p[1]);
     return EM_TRUE;  // no text selection, no focus change
 }
 
@@ -178,7 +186,7 @@ static EM_BOOL onMouseUp(int, const EmscriptenMouseEvent* e, void*) {
     buttonsHeld &= ~(1 << e->button);
     int p[2];
     canvasPoint(e->clientX, e->clientY, p);
-    ofAppGlutWindow::mouse_cb(e->button, GLUT_UP, p[0], p[1]);
+    ofAppGlutWindow::mouse_cb(glutButton(e->button), GLUT_UP, p[0], p[1]);
     return EM_TRUE;
 }
 

@@ -220,8 +220,10 @@ protected:
         params->set("y", y);
         params->set("button", button);
         params->set("clickCount", clicks);
-        if (type == "mousePressed" || (type == "mouseMoved" && button != "none"))
-            params->set("buttons", button == "left" ? 1 : button == "right" ? 2 : 4);
+        if (type == "mousePressed" || (type == "mouseMoved" && button != "none")) {
+            // The buttons held, as MouseEvent.buttons has them.
+            params->set("buttons", button == "left" ? 1 : button == "right" ? 2 : button == "middle" ? 4 : 8);
+        }
         call("Input.dispatchMouseEvent", params);
     }
     // A key down or up: its KeyboardEvent key and code, the Windows key code
