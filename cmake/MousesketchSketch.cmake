@@ -18,6 +18,7 @@ function(mousesketch_add_sketch name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE mousesketch::framework ${SKETCH_LIBRARIES})
+  set_property(GLOBAL APPEND PROPERTY MOUSESKETCH_SKETCHES ${name})  # every sketch of the build, in order
   if(EMSCRIPTEN)
     get_target_property(page mousesketch::framework MOUSESKETCH_WEB_PAGE)
     set_target_properties(${name} PROPERTIES SUFFIX .html LINK_DEPENDS "${page}")

@@ -4,6 +4,20 @@
 # fixture web_pages builds first. Not in the sanitizer tree: the pages are
 # built without its flags, and the browser is the same.
 if(NOT MOUSESKETCH_SANITIZE)
+  # The pages the web tree has, one per sketch of this tree, where this tree
+  # has the program: build-web/mousesketch.html, build-web/examples/...
+  get_property(sketches GLOBAL PROPERTY MOUSESKETCH_SKETCHES)
+  set(web_pages)
+  foreach(sketch IN LISTS sketches)
+    get_target_property(dir ${sketch} RUNTIME_OUTPUT_DIRECTORY)
+    if(NOT dir)
+      get_target_property(dir ${sketch} BINARY_DIR)
+    endif()
+    file(RELATIVE_PATH page ${PROJECT_BINARY_DIR} ${dir}/${sketch}.html)
+    list(APPEND web_pages ${page})
+  endforeach()
+  string(JOIN "," web_pages ${web_pages})
+
   add_subdirectory(web)  # the probe, natively
 
   add_test(NAME web_pages COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/web/build.cmake)
@@ -21,6 +35,7 @@ if(NOT MOUSESKETCH_SANITIZE)
                         FreeImage::FreeImage)
   target_compile_definitions(mousesketch_web_tests PRIVATE
     MOUSESKETCH_WEB_TREE="${PROJECT_SOURCE_DIR}/build-web"
+    MOUSESKETCH_WEB_PAGES="${web_pages}"
     MOUSESKETCH_RECORDER="$<TARGET_FILE:mousesketch-record>"
     MOUSESKETCH_SHAPES_RECORDER="$<TARGET_FILE:mousesketch-shapes-record>"
     MOUSESKETCH_MINIMAL_RECORDER="$<TARGET_FILE:mousesketch-minimal-record>"

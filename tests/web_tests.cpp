@@ -465,8 +465,21 @@ TEST_F(WebPacing, SkipsAnimationFramesInsteadOfSleepingThroughThePeriod) {
 // --- Every page ---
 class WebPage : public harness::BrowserTest, public testing::WithParamInterface<std::string> {};
 
-// Each page of the web tree, on its own clock: the sketch starts, draws
-// (the canvas shows more than one colour) and reports no error.
+// The page of every sketch of the native tree (MOUSESKETCH_WEB_PAGES), so
+// that one missing from the web tree fails rather than goes untested.
+std::vector<std::string> webPages() {
+    std::vector<std::string> pages;
+    std::string list = MOUSESKETCH_WEB_PAGES;
+    for (size_t start = 0; start < list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        pages.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return pages;
+}
+
+// Each sketch's page, on its own clock: the sketch starts, draws (the
+// canvas shows more than one colour) and reports no error.
 TEST_P(WebPage, DrawsItsSketchWithoutAnError) {
     open(GetParam(), false);
     ASSERT_TRUE(waitFor("document.getElementById('status').textContent === 'Escape quits.'"))
@@ -485,7 +498,7 @@ TEST_P(WebPage, DrawsItsSketchWithoutAnError) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(WebTree, WebPage, testing::ValuesIn(harness::listPages(MOUSESKETCH_WEB_TREE)),
+INSTANTIATE_TEST_SUITE_P(WebTree, WebPage, testing::ValuesIn(webPages()),
                          [](const testing::TestParamInfo<std::string>& page) {
                              std::string name = page.param.substr(page.param.rfind('/') + 1);
                              name = name.substr(0, name.find('.'));
