@@ -3,7 +3,9 @@
 // alternating sketch and bare over several rounds; counts the heap
 // allocations of a steady-state frame in the counted variants; optionally
 // follows the resident memory of the sketch over a long run; times the
-// recorder; and, with --same-frame, records both programs on the same exact
+// recorder in its modes against its bounds (the sketch drawn and flushed on
+// the recorder's loop, ffmpeg alone on the same frames), rounds alternating;
+// and, with --same-frame, records both programs on the same exact
 // clock and checks that they print the same lines and draw the same pixels in
 // every frame; with --web, measures the web build's pages in a headless
 // browser (web.cpp). Prints a Markdown table and the verdict on each target;
@@ -12,11 +14,16 @@
 
 #include "Files.h"
 #include "Process.h"
+#include "Video.h"  // videoCommand: ffmpeg alone runs the recorder's command
 #include "XDriver.h"
 #include "XServer.h"
 
+#include <FreeImage.h>
+
 #include <X11/keysym.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +51,11 @@ const long kExpectedNewPerFrame = 11;  // the tail: ten vertex arrays and one te
 const int kLinesPerUpdate = 10;
 const double kStartTimeout = 30;       // seconds for a window to appear
 const double kExitTimeout = 10;        // seconds for a program to end after Escape
-const double kMinRecordingRatio = 2.0;  // recording speed / real time, at least
+// The recorder's frames per second, at least, as a share of its bounds:
+const double kMinDefaultRatio = 0.7;  // the default recording, of the sketch drawn and flushed on its loop
+const double kMinFramesRatio = 0.5;   // --frames, of the same
+const double kMinMp4Ratio = 0.8;      // --mp4, of ffmpeg alone on the same frames
+const int kPipeBytes = 1 << 20;       // ffmpeg alone's input pipe (/proc/sys/fs/pipe-max-size)
 const int kWindowW = 1024;             // both programs' window
 const int kWindowH = 768;
 
@@ -328,7 +339,7 @@ bool soak(Display* dpy, const Options& o) {
 // Runs a recorder into `out` with the given options; its exit status 0 and
 // the wall-clock seconds it took.
 bool record(const std::string& recorder, const std::vector<std::string>& args, const std::string& out,
-            double* seconds) {
+            double* seconds, std::string* errorOutput = nullptr) {
     Process c;
     std::vector<std::string> all = args;
     all.insert(all.end(), {"--out", out});
@@ -342,6 +353,7 @@ bool record(const std::string& recorder, const std::vector<std::string>& args, c
         return false;
     }
     *seconds = now() - start;
+    if (errorOutput) *errorOutput = c.errorOutput();
     if (!WIFEXITED(c.status()) || WEXITSTATUS(c.status()) != 0) {
         fprintf(stderr, "%s ended with status %d\n%s", recorder.c_str(), c.status(), c.errorOutput().c_str());
         return false;
@@ -391,22 +403,191 @@ bool sameFrame(const Options& o) {
 }
 
 // --- The recorder's speed ---
-bool recordingSpeed(const Options& o) {
-    const double seconds = 6;
-    const int fps = 30;
-    const std::string dir = makeTempDir();
+// One recording's figures, as the recorder reports them on its last line
+// (from the sketch's start to the outputs in place).
+struct RecordingRun {
+    bool bOk = false;
+    double framesPerSecond = 0;
+    double cpuMsPerFrame = 0;
+    double cores = 0;
+};
+
+RecordingRun recordTimed(const std::string& recorder, const std::vector<std::string>& args, const std::string& out) {
+    RecordingRun r;
+    double seconds;
+    std::string err;
+    if (!record(recorder, args, out, &seconds, &err)) return r;
+    const size_t line = err.rfind(" frames (");
     double took = 0;
-    const bool ok = !dir.empty() && record(o.dir + "/../mousesketch-record",
-                                           {"--seconds", "6", "--fps", std::to_string(fps)}, dir, &took);
+    long frames = 0;
+    r.bOk = line != std::string::npos &&
+            sscanf(err.c_str() + err.rfind(": ", line) + 2, "%ld frames (%*[^)]) in %lf s: %lf frames/s, %*f x real "
+                   "time; CPU %lf ms a frame (%lf cores)", &frames, &took, &r.framesPerSecond, &r.cpuMsPerFrame,
+                   &r.cores) == 5;
+    if (!r.bOk) fprintf(stderr, "%s gave no speed line:\n%s", recorder.c_str(), err.c_str());
+    return r;
+}
+
+// The frames of a --frames recording as ffmpeg reads them from the recorder:
+// BGR rows, bottom row first, one frame after another, in `path`.
+bool writeRawFrames(const std::string& framesDir, long frames, const std::string& path) {
+    FILE* raw = fopen(path.c_str(), "wb");
+    bool ok = raw != nullptr;
+    for (long k = 0; ok && k < frames; k++) {
+        char name[32];
+        snprintf(name, sizeof name, "/%05ld.png", k);
+        FIBITMAP* png = FreeImage_Load(FIF_PNG, (framesDir + name).c_str());
+        FIBITMAP* bgr = png ? FreeImage_ConvertTo24Bits(png) : nullptr;
+        ok = bgr != nullptr;
+        const unsigned w = ok ? FreeImage_GetWidth(bgr) : 0, h = ok ? FreeImage_GetHeight(bgr) : 0;
+        for (unsigned y = 0; ok && y < h; y++) ok = fwrite(FreeImage_GetScanLine(bgr, static_cast<int>(y)), 3, w, raw) == w;
+        if (bgr) FreeImage_Unload(bgr);
+        if (png) FreeImage_Unload(png);
+    }
+    if (raw) ok = fclose(raw) == 0 && ok;
+    if (!ok) fprintf(stderr, "cannot make %s from %s\n", path.c_str(), framesDir.c_str());
+    return ok;
+}
+
+// ffmpeg alone, with the recorder's command, taking `frames` frames of
+// `raw` through a pipe; frames/s from its start to its end, its CPU time.
+RecordingRun ffmpegAlone(const std::string& raw, long frames, int fps, const std::string& out) {
+    RecordingRun r;
+    std::vector<std::string> args = recorder::videoCommand(kWindowW, kWindowH, fps, out);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    int fds[2];
+    const int input = open(raw.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0 || pipe2(fds, O_CLOEXEC) != 0) return r;
+    fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);  // as large as an unprivileged process may make it
+    const double start = now();
+    const pid_t pid = harness::forkDyingWithParent();
+    if (pid == 0) {
+        dup2(fds[0], STDIN_FILENO);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDOUT_FILENO);
+        dup2(devnull, STDERR_FILENO);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[0]);
+    // A frame at a time, as the recorder writes them.
+    std::vector<char> frame(static_cast<size_t>(kWindowW) * kWindowH * 3);
+    bool fed = pid > 0;
+    for (long k = 0; fed && k < frames; k++) {
+        fed = read(input, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
+        for (size_t done = 0; fed && done < frame.size();) {
+            const ssize_t n = write(fds[1], frame.data() + done, frame.size() - done);
+            fed = n > 0;
+            done += fed ? static_cast<size_t>(n) : 0;
+        }
+    }
+    close(fds[1]);
+    close(input);
+    int status = 0;
+    rusage usage{};
+    if (pid <= 0 || wait4(pid, &status, 0, &usage) != pid) return r;
+    const double seconds = now() - start;
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    r.bOk = fed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.framesPerSecond = frames / seconds;
+    r.cpuMsPerFrame = 1000 * cpu / frames;
+    r.cores = cpu / seconds;
+    if (!r.bOk) fprintf(stderr, "ffmpeg alone failed (status %d)\n", status);
+    return r;
+}
+
+// The recorder against its bounds, round after round: the default
+// recording and --frames against the same sketch drawn and flushed on the
+// recorder's loop (draw_flush), --mp4 against ffmpeg alone on the same frames.
+bool recordingSpeed(const Options& o) {
+    const int fps = 30;
+    const long frames = 180;  // 6 s, the recorder's default
+    const std::vector<std::string> args = {"--seconds", std::to_string(frames / fps), "--fps", std::to_string(fps)};
+    const std::string dir = makeTempDir();
+    if (dir.empty()) return false;
+    const std::string recorder = o.dir + "/../mousesketch-record";
+    struct Mode {
+        const char* name;
+        std::string program;
+        std::vector<std::string> extra;
+        std::vector<RecordingRun> runs;
+    };
+    Mode modes[] = {{"draw and flush (no read-back, no outputs)", o.dir + "/draw_flush", {}, {}},
+                    {"default (GIF and PNG)", recorder, {}, {}},
+                    {"--frames", recorder, {"--frames"}, {}},
+                    {"--mp4", recorder, {"--mp4"}, {}},
+                    {"ffmpeg alone, the same frames from a pipe", "", {}, {}}};
+    const int kBound = 0, kDefault = 1, kFrames = 2, kMp4 = 3, kFfmpeg = 4;
+    const std::string raw = dir + "/frames.raw";
+    bool ok = true;
+    printf("\nRecording the mouse at %d x %d, %ld frames (%ld s at %d fps), %d rounds, the modes alternating:\n\n",
+           kWindowW, kWindowH, frames, frames / fps, fps, o.rounds);
+    printf("round  frames/s: bound  default  --frames    --mp4  ffmpeg alone\n");
+    for (int r = 1; ok && r <= o.rounds; r++) {
+        for (int m = kBound; ok && m <= kMp4; m++) {
+            std::vector<std::string> a = args;
+            a.insert(a.end(), modes[m].extra.begin(), modes[m].extra.end());
+            const std::string out = dir + "/" + std::to_string(m);
+            modes[m].runs.push_back(recordTimed(modes[m].program, a, out));
+            ok = modes[m].runs.back().bOk;
+            if (ok && m == kFrames && r == 1) ok = writeRawFrames(out + "/frames", frames, raw);
+            harness::removeTree(out);
+        }
+        if (ok) modes[kFfmpeg].runs.push_back(ffmpegAlone(raw, frames, fps, dir + "/alone.mp4"));
+        ok = ok && modes[kFfmpeg].runs.back().bOk;
+        if (ok) {
+            printf("%5d  %15.1f  %7.1f  %8.1f  %7.1f  %12.1f\n", r, modes[kBound].runs.back().framesPerSecond,
+                   modes[kDefault].runs.back().framesPerSecond, modes[kFrames].runs.back().framesPerSecond,
+                   modes[kMp4].runs.back().framesPerSecond, modes[kFfmpeg].runs.back().framesPerSecond);
+            fflush(stdout);
+        }
+    }
     harness::removeTree(dir);
     if (!ok) return false;
-    const double ratio = seconds / took;
-    printf("\nRecording the mouse at 1024 x 768, %d fps, %.0f s: %.0f frames in %.2f s, %.1f frames/s, "
-           "%.2f x real time\n",
-           fps, seconds, seconds * fps, took, seconds * fps / took, ratio);
-    printf("target: recording at least %.1f x real time: %.2f  %s\n", kMinRecordingRatio, ratio,
-           ratio >= kMinRecordingRatio ? "met" : "MISSED");
-    return ratio >= kMinRecordingRatio;
+
+    // Ratios per round, between runs of the same round, then the median.
+    const auto ratio = [&](int m, int bound) {
+        std::vector<double> v;
+        for (int r = 0; r < o.rounds; r++)
+            v.push_back(modes[m].runs[r].framesPerSecond / modes[bound].runs[r].framesPerSecond);
+        return median(v);
+    };
+    const auto med = [&](int m, double RecordingRun::*field) {
+        std::vector<double> v;
+        for (const RecordingRun& run : modes[m].runs) v.push_back(run.*field);
+        return median(v);
+    };
+    struct Target {
+        int mode, bound;
+        double least;
+    };
+    const Target targets[] = {{kDefault, kBound, kMinDefaultRatio}, {kFrames, kBound, kMinFramesRatio},
+                              {kMp4, kFfmpeg, kMinMp4Ratio}};
+    printf("\nMedians (the ratio is the median of the per-round ratios):\n\n");
+    printf("| | frames/s | CPU ms a frame | cores | ratio |\n|---|---:|---:|---:|---:|\n");
+    for (int m = kBound; m <= kFfmpeg; m++) {
+        std::string shown;
+        for (const Target& t : targets) {
+            if (t.mode != m) continue;
+            char buf[64];
+            snprintf(buf, sizeof buf, "%.3f x %s", ratio(m, t.bound), t.bound == kBound ? "bound" : "ffmpeg alone");
+            shown = buf;
+        }
+        printf("| %s | %.1f | %.2f | %.1f | %s |\n", modes[m].name, med(m, &RecordingRun::framesPerSecond),
+               med(m, &RecordingRun::cpuMsPerFrame), med(m, &RecordingRun::cores), shown.c_str());
+    }
+    printf("\n");
+    bool met = true;
+    for (const Target& t : targets) {
+        const double value = ratio(t.mode, t.bound);
+        printf("target: %s at least %.2f x %s: %.3f  %s\n", modes[t.mode].name, t.least,
+               t.bound == kBound ? "the bound" : "ffmpeg alone", value, value >= t.least ? "met" : "MISSED");
+        met = met && value >= t.least;
+    }
+    return met;
 }
 
 void usage() {

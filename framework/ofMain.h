@@ -7,6 +7,8 @@
 #include "ofBaseApp.h"
 #include "ofEvents.h"
 #include "ofGraphics.h"
+#include "ofImage.h"
+#include "ofKeys.h"
 #include "ofMath.h"
 #include "ofTypes.h"
 #include "ofUtils.h"

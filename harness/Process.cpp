@@ -47,6 +47,21 @@ void sleepMs(int ms) {
 }
 
 // --- Children ---
+double cpuSecondsOf(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    // After "pid (comm)": state is field 3, utime 14 and stime 15, in clock ticks.
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; i++) {
+        if (i >= 14) ticks += std::strtod(field.c_str(), nullptr);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+
 pid_t forkDyingWithParent() {
     const pid_t parent = getpid();
     const pid_t pid = fork();
@@ -246,17 +261,7 @@ std::string Process::errorOutput() const {
 }
 
 double Process::cpuSeconds() const {
-    const std::string stat = readFile("/proc/" + std::to_string(childPid) + "/stat");
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) return -1;
-    // After "pid (comm)": state is field 3, utime 14 and stime 15, in clock ticks.
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; i++) {
-        if (i >= 14) ticks += std::strtod(field.c_str(), nullptr);
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return cpuSecondsOf(childPid);
 }
 
 long Process::statusKb(const char* field) const {

@@ -108,6 +108,10 @@ double monotonicSeconds();
 int64_t monotonicMs();
 void sleepMs(int ms);
 
+// User + system CPU seconds of all the threads of process `pid`
+// (/proc/PID/stat); -1 when it has gone.
+double cpuSecondsOf(pid_t pid);
+
 // --- For code that forks a child of its own ---
 // fork(), with the child set to die with the calling thread (and at once if
 // that has already gone), SIGPIPE at its default and no signal blocked.

@@ -1,8 +1,13 @@
-// The outputs of a recording, written while it runs: a looping GIF, the last
-// frame as PNG, every frame as PNG on request and an H.264 video through
-// ffmpeg on request. Frames are encoded in order on a thread of their own
-// while the sketch draws the next ones; the same frames give the same bytes.
+// The outputs of a recording, written while it runs: the looping GIF (Gif.h),
+// the last frame as NAME.png, every frame as PNG on request (Png.h) and an
+// H.264 video through ffmpeg on request (Video.h). The sketch's thread only
+// reads each frame back into a buffer and hands it over; a pool of threads
+// encodes the frames, several at once, and the files take them in order, so
+// the same frames give the same bytes however the work was shared.
 #pragma once
+
+#include "Gif.h"
+#include "Video.h"
 
 #include <FreeImage.h>
 
@@ -10,36 +15,14 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace recorder {
-
-// An animated GIF built frame by frame: each frame after the first holds
-// only the rectangle that changed since the one before (left in place), with
-// its exact colours when it has 256 or fewer, else a Wu-quantised palette.
-// FreeImage encodes each frame; this class joins them into one file.
-class GifWriter {
-public:
-    ~GifWriter();
-    bool open(const std::string& path);
-    // Appends a 24-bit frame (all of one size) shown for delayCs centiseconds.
-    bool add(FIBITMAP* frame, int delayCs);
-    bool close();  // writes the trailer; false when any write failed
-
-private:
-    FILE* file = nullptr;
-    FIBITMAP* previous = nullptr;  // the last frame added, to find what changed
-    bool bOk = true;
-};
-
-// The i-th of n frames' delay at `fps`, in centiseconds: the delays' running
-// sum stays the rounded exact time, so the GIF keeps the recording's pace.
-int gifDelayCs(long i, int fps);
 
 class Encoder {
 public:
@@ -60,11 +43,11 @@ public:
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
 
-    // Opens the outputs and starts the encoding thread.
+    // Opens the outputs and starts the encoding threads.
     bool start(const Settings& settings, std::string& error);
-    // A 24-bit width x height bitmap for the next frame (rows bottom-up, as
-    // glReadPixels and FreeImage lay them out); waits while the encoder is
-    // behind. Null once an output has failed (finish says why).
+    // A 32-bit width x height bitmap for the next frame: BGRA, rows bottom-up,
+    // as glReadPixels packs GL_BGRA and FreeImage lays it out. Waits while
+    // every buffer is in use. Null once an output has failed (finish says why).
     FIBITMAP* buffer();
     // Hands the filled buffer over, frame after frame.
     void submit(FIBITMAP* frame);
@@ -72,30 +55,62 @@ public:
     // an output could not be written.
     bool finish(std::string& error);
     // The ffmpeg process, while it runs; -1 otherwise.
-    pid_t videoPid() const { return ffmpegPid; }
+    pid_t videoPid() const { return video.pid(); }
 
 private:
-    void run();
-    bool encode(FIBITMAP* frame, long index);
-    bool startVideo(std::string& error);
-    bool writeVideoFrame(FIBITMAP* frame);
-    bool finishVideo(std::string& error);
+    // A frame in flight. It goes back to the free buffers once every job
+    // that reads it is done: its GIF frame, the next frame's (which compares
+    // with it), its PNG, its video frame and, for the last, NAME.png.
+    struct Slot {
+        FIBITMAP* frame = nullptr;  // as read back
+        FIBITMAP* small = nullptr;  // the GIF's size of it, when --scale < 1
+        long index = -1;            // the frame's number; -1 while free
+        int readers = 0;            // jobs still to read it
+        bool bGifReady = false;     // the GIF's image of it (small or frame) is there
+    };
+    enum class Job { Scale, Gif, Png, LastPng };
+    struct Task {
+        Job job;
+        long index;
+    };
+
+    bool makeBuffer(size_t i);
+    void work();
+    void writeVideo();
+    bool runTask(const Task& task);
+    void gifReady(long index);  // with the lock held
+    void release(long index);   // with the lock held
+    void writeGifChunks();
     void fail(const std::string& why);
+    void wakeWorkers(size_t newTasks);
+    void wakeAll();
+    FIBITMAP* gifImage(const Slot& slot) const { return slot.small ? slot.small : slot.frame; }
 
     Settings s;
-    GifWriter gif;
-    FIBITMAP* last = nullptr;  // a copy of the last frame, for NAME.png
-    pid_t ffmpegPid = -1;
-    int videoFd = -1;  // ffmpeg's standard input (a socket: a gone reader gives EPIPE, not SIGPIPE)
+    GifFile gif;
+    Video video;
 
-    std::mutex lock;  // guards the queues, bStop and firstError
-    std::condition_variable changed;
-    std::vector<FIBITMAP*> free;   // buffers ready to be filled
-    std::deque<FIBITMAP*> queued;  // filled, waiting to be encoded, in order
+    std::mutex lock;  // guards everything below it
+    std::condition_variable taskReady;   // a worker may start a task (woken only as needed)
+    std::condition_variable frameCame;   // the video thread's next frame may be there
+    std::condition_variable frameDone;   // a buffer may be free again, or everything done
+    std::vector<Slot> slots;                    // every buffer, free or in flight; sized once, at start
+    std::deque<int> free;                       // slots ready to be filled, the longest free first
+    std::map<long, int> live;                   // frame number -> its slot, while in flight
+    std::deque<Task> tasks;                     // ready to run, in order of arrival
+    long submitted = 0;                         // frames handed over
+    long released = 0;                          // frames whose slot is free again
+    std::map<long, std::vector<BYTE>> chunks;   // encoded GIF frames not yet written
+    long nextChunk = 0;                         // the next GIF frame the file takes
+    int nWorkers = 0;                           // encoding threads, set before they start
+    int idleWorkers = 0;                        // of them, waiting for a task
     bool bStop = false;
     std::string firstError;
-    std::vector<FIBITMAP*> all;  // every buffer, for release
-    std::thread worker;
+
+    std::mutex gifWriting;  // one writer at a time, so chunks reach the file in order
+    std::thread bufferMaker;  // makes the buffers beyond the first while the sketch starts drawing
+    std::vector<std::thread> workers;
+    std::thread videoWriter;
 };
 
 }  // namespace recorder

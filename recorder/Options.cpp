@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,13 +30,13 @@ static bool toNumber(const std::string& text, double& value) {
     return errno == 0 && *end == '\0' && std::isfinite(value);
 }
 
-// The whole of `text` as an int.
-static bool toInt(const std::string& text, int& value) {
+// The whole of `text` as an int from low to high.
+static bool toInt(const std::string& text, int& value, long low = -1000000, long high = 1000000) {
     if (text.empty()) return false;
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < -1000000 || v > 1000000) return false;
+    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
     value = static_cast<int>(v);
     return true;
 }
@@ -159,7 +160,7 @@ bool parseOptions(int argc, char** argv, const std::string& defaultOut, Options&
             continue;
         }
         const bool bTakesValue = key == "--seconds" || key == "--fps" || key == "--pointer" || key == "--out" ||
-                                 key == "--scale";
+                                 key == "--scale" || key == "--seed";
         if (!bTakesValue) {
             error = "unknown option " + key + " (--help lists them)";
             return false;
@@ -193,6 +194,12 @@ bool parseOptions(int argc, char** argv, const std::string& defaultOut, Options&
                 error = "--scale " + value + ": not a number above 0 and at most 1";
                 return false;
             }
+        } else if (key == "--seed") {
+            if (!toInt(value, o.seed, INT_MIN, INT_MAX)) {
+                error = "--seed " + value + ": not a whole number from " + std::to_string(INT_MIN) + " to " +
+                        std::to_string(INT_MAX);
+                return false;
+            }
         }
     }
     if (o.frameCount() < 1) {
@@ -205,15 +212,19 @@ bool parseOptions(int argc, char** argv, const std::string& defaultOut, Options&
 std::string usage(const std::string& name) {
     return "usage: " + name +
            " [--seconds S] [--fps F] [--pointer loop|still:X,Y|FILE] [--out DIR]\n"
-           "       [--scale K] [--frames] [--mp4]\n"
+           "       [--scale K] [--seed N] [--frames] [--mp4]\n"
            "Records the sketch on an exact clock (frame k at k / F seconds, one update before\n"
            "each frame) on a private X server, with the pointer on a scripted path.\n"
            "  --seconds S   length, seconds (6)\n"
-           "  --fps F       frames per second, 1 to 240 (30)\n"
+           "  --fps F       frames per second, 1 to 240 (30); the GIF plays on time at 50 or less\n"
            "  --pointer     loop: round the window (the default); still:X,Y: at one point;\n"
-           "                FILE: lines \"t x y\" (seconds, window pixels), linear in between\n"
-           "  --out DIR     where the outputs go (recordings/ beside this program)\n"
+           "                FILE: lines \"t x y\" (seconds, window pixels), linear in between,\n"
+           "                held before the first and after the last. Frame 0 shows the\n"
+           "                pointer at (0, 0) whatever the path: the framework takes pointer\n"
+           "                input from the first displayed frame on\n"
+           "  --out DIR     where the outputs go (recordings/ in the working folder)\n"
            "  --scale K     size of the GIF, in (0, 1] (1)\n"
+           "  --seed N      seed of the sketch's ofRandom and rand(), a whole number (0)\n"
            "  --frames      also every frame as frames/NNNNN.png\n"
            "  --mp4         also an H.264 video (needs ffmpeg)\n"
            "Outputs: NAME.gif (looping), NAME.png (the last frame), NAME.stdout (the sketch's\n"

@@ -38,6 +38,7 @@ struct Options {
     double scale = 1;          // of the GIF, in (0, 1]
     bool bFrames = false;      // also frames/NNNNN.png
     bool bMp4 = false;         // also NAME.mp4
+    int seed = 0;              // of the sketch's random numbers, in place of the runner's from the clock
     long frameCount() const;   // seconds x fps, rounded
 };
 

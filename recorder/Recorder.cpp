@@ -1,11 +1,13 @@
 // The recorder: linked into NAME-record (mousesketch_add_sketch) with
-// link-time wraps of main, gettimeofday, usleep and GLUT's main loop, buffer
-// swap and callback registrations, it runs the sketch unchanged on a private
-// X server and on an exact clock. Frame k is drawn at k * 1000 / fps ms of
-// elapsed time, after one update; before each update the pointer moves along
-// the scripted path through the motion callback GLUT itself would call; each
-// frame is read back from the back buffer just before its swap and handed to
-// the encoder (Encoder.h). The sketch's standard output goes to NAME.stdout.
+// link-time wraps of main, gettimeofday, usleep, the runner's random seed and
+// GLUT's main loop, buffer swap and callback registrations, it runs the sketch
+// unchanged on a private X server, on an exact clock and from a fixed seed.
+// Frame k is drawn at k * 1000 / fps ms of elapsed time, after one update;
+// before each update the pointer moves along the scripted path through the
+// motion callback GLUT itself would call; each frame is read back from the
+// back buffer where the sketch swaps it and handed to the encoder (Encoder.h).
+// The swap itself, the X server copying a frame that nobody sees, becomes a
+// flush. The sketch's standard output goes to NAME.stdout.
 //
 // Everything is written into a work folder beside the outputs and moved into
 // place only once the recording is complete: an interrupted or failed
@@ -20,6 +22,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -43,7 +46,6 @@ int __wrap_main(int argc, char** argv);
 int __wrap_gettimeofday(struct timeval* tv, void* tz);
 int __wrap_usleep(useconds_t usec);
 void __wrap_glutMainLoop();
-void __real_glutSwapBuffers();
 void __wrap_glutSwapBuffers();
 void __real_glutDisplayFunc(void (*callback)());
 void __wrap_glutDisplayFunc(void (*callback)());
@@ -51,7 +53,10 @@ void __real_glutIdleFunc(void (*callback)());
 void __wrap_glutIdleFunc(void (*callback)());
 void __real_glutPassiveMotionFunc(void (*callback)(int, int));
 void __wrap_glutPassiveMotionFunc(void (*callback)(int, int));
+void __wrap__Z12ofSeedRandomv();  // ofSeedRandom()
 }
+// The framework's, when the program links it (bench's bare_mouse-record does not).
+void ofSeedRandom(int seed) __attribute__((weak));
 
 namespace {
 
@@ -62,6 +67,7 @@ const int64_t kStartMicros = 1767225600LL * 1000000;
 const int kScreenW = 1920;  // the private server's screen
 const int kScreenH = 1200;
 const double kProgressEvery = 0.1;  // seconds between progress lines on a terminal
+const int kMaxOnTimeGifFps = 50;    // above it some GIF delays are 1 cs, which viewers stretch
 
 // --- State ---
 std::string programName;          // NAME-record, for messages
@@ -87,7 +93,9 @@ std::mutex abandoning;            // a failure and an interrupt may both give up
 std::atomic<bool> bInterrupted{false};  // a signal came: the main thread stops where it is
 std::atomic<bool> bParked{false};       // and has stopped, drawing nothing more
 double startSeconds = 0;          // monotonic, when the sketch started
+double startCpuSeconds = 0;       // CPU time of this process and its X server then
 double progressPrinted = 0;       // monotonic, when progress was last printed
+bool bProgress = false;           // standard error is a terminal: progress is shown
 
 // --- Helpers ---
 std::string dirOf(const std::string& path) {
@@ -122,7 +130,12 @@ void stopServer() {
 // nowhere else: GLUT holds the connection).
 void abandon() {
     std::lock_guard<std::mutex> guard(abandoning);
-    if (encoder && encoder->videoPid() > 0) kill(encoder->videoPid(), SIGKILL);
+    const pid_t video = encoder ? encoder->videoPid() : -1;
+    if (video > 0) {
+        int status;
+        kill(video, SIGKILL);
+        harness::reapWithin(video, 1000, status);
+    }
     harness::removeTree(workDir);
     stopServer();
 }
@@ -160,9 +173,21 @@ void watchSignals(sigset_t set) {
     _exit(128 + sig);
 }
 
+// CPU seconds so far of this process (every thread), of the children it
+// has reaped (ffmpeg) and of its X server.
+double cpuSecondsUsed() {
+    rusage self, children;
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    const double serverSeconds = server ? std::max(0.0, harness::cpuSecondsOf(server->pid())) : 0;
+    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) +
+           seconds(children.ru_stime) + serverSeconds;
+}
+
 // One refreshing line on a terminal; nothing elsewhere.
 void progress(bool bLast) {
-    if (!isatty(STDERR_FILENO)) return;
+    if (!bProgress) return;
     const double now = harness::monotonicSeconds();
     if (!bLast && now - progressPrinted < kProgressEvery) return;
     progressPrinted = now;
@@ -197,8 +222,9 @@ void capture() {
         encoder->finish(error);
         fail(error);
     }
-    // FreeImage's rows are 4-byte aligned and bottom-up, its pixels BGR: as
-    // glReadPixels packs them with the default alignment.
+    // FreeImage's rows are bottom-up, its 32-bit pixels BGRA: as glReadPixels
+    // packs GL_BGRA. That is the frame buffer's own order, so the read is a
+    // copy; BGR would convert every pixel on the sketch's thread.
     GLint alignment, rowLength, readBuffer;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
@@ -206,7 +232,7 @@ void capture() {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, FreeImage_GetBits(frame));
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, FreeImage_GetBits(frame));
     glReadBuffer(static_cast<GLenum>(readBuffer));
     glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
@@ -270,18 +296,23 @@ void finishAtExit() {
     }
     if (!bMoved) fail(why);
     harness::removeTree(workDir);
+    const double seconds = harness::monotonicSeconds() - startSeconds;
+    const double cpuSeconds = cpuSecondsUsed() - startCpuSeconds;
     glutExit();  // GLUT's connection closes while the server still runs
     stopServer();
 
-    const double seconds = harness::monotonicSeconds() - startSeconds;
-    fprintf(stderr, "%s: %ld frames (%g s at %d fps) in %.1f s: %.1f frames/s, %.1f x real time\n",
+    fprintf(stderr,
+            "%s: %ld frames (%g s at %d fps) in %.2f s: %.1f frames/s, %.1f x real time; CPU %.2f ms a frame "
+            "(%.1f cores)\n",
             programName.c_str(), frames, options.seconds, options.fps, seconds, frames / seconds,
-            options.seconds / seconds);
-    std::string paths;
-    const std::string out = options.outDir + "/" + sketchName;
-    paths += out + ".gif\n" + out + ".png\n" + out + ".stdout\n";
+            options.seconds / seconds, 1000 * cpuSeconds / frames, cpuSeconds / seconds);
+    char* absolute = realpath(options.outDir.c_str(), nullptr);
+    const std::string dir = absolute ? absolute : options.outDir;
+    free(absolute);
+    const std::string out = dir + "/" + sketchName;
+    std::string paths = out + ".gif\n" + out + ".png\n" + out + ".stdout\n";
     if (options.bMp4) paths += out + ".mp4\n";
-    if (options.bFrames) paths += options.outDir + "/frames/\n";
+    if (options.bFrames) paths += dir + "/frames/\n";
     if (write(recorderStdout, paths.data(), paths.size()) < 0) {
         // The paths are a courtesy; the outputs are in place.
     }
@@ -302,7 +333,7 @@ int __wrap_main(int argc, char** argv) {
     // Every bad value is told before anything is written.
     std::string error;
     bool bHelp = false;
-    if (!recorder::parseOptions(argc, argv, harness::executableDir() + "/recordings", options, error, bHelp)) {
+    if (!recorder::parseOptions(argc, argv, "recordings", options, error, bHelp)) {
         fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
         return 2;
     }
@@ -328,6 +359,12 @@ int __wrap_main(int argc, char** argv) {
         return 2;
     }
     workDir = work;
+    if (options.fps > kMaxOnTimeGifFps) {
+        fprintf(stderr,
+                "%s: warning: at --fps %d some of the GIF's delays are 1 cs, which viewers slow down; it plays on "
+                "time at %d fps or less\n",
+                programName.c_str(), options.fps, kMaxOnTimeGifFps);
+    }
 
     // Signals are taken by a thread of their own; the sketch's threads
     // (and the GL driver's) inherit the mask.
@@ -352,8 +389,13 @@ int __wrap_main(int argc, char** argv) {
     }
     close(sketchStdout);
 
+    // Mesa's rasteriser threads would only wait on the sketch's thread: it
+    // draws as fast alone, at less than half the CPU time.
+    setenv("LP_NUM_THREADS", "0", 0);
+    bProgress = isatty(STDERR_FILENO);
     atexit(finishAtExit);  // before the sketch registers its own: runs after it
     startSeconds = harness::monotonicSeconds();
+    startCpuSeconds = cpuSecondsUsed();
     char* sketchArgv[] = {argv[0], nullptr};  // the sketch reads no command line
     return __real_main(1, sketchArgv);
 }
@@ -369,6 +411,16 @@ int __wrap_gettimeofday(struct timeval* tv, void*) {
 // Frame pacing waits for nothing: the clock moves only from frame to frame.
 int __wrap_usleep(useconds_t) {
     return 0;
+}
+
+// --- The random seed ---
+// The runner seeds from the clock and the process id; a recording seeds with
+// --seed, so that a sketch that draws at random records the same bytes every
+// run. Without the framework's generator in the program (none of ofMath is
+// linked) rand() is all there is to seed.
+void __wrap__Z12ofSeedRandomv() {
+    if (ofSeedRandom) ofSeedRandom(options.seed);
+    else srand(static_cast<unsigned>(options.seed));
 }
 
 // --- GLUT ---
@@ -387,12 +439,14 @@ void __wrap_glutPassiveMotionFunc(void (*callback)(int, int)) {
     __real_glutPassiveMotionFunc(callback);
 }
 
+// The frame is read back where the sketch would show it; nobody sees the
+// window, so nothing is shown: the swap becomes a flush.
 void __wrap_glutSwapBuffers() {
     if (bInDisplay && !bCaptured) {
         capture();
         bCaptured = true;
     }
-    __real_glutSwapBuffers();
+    glFlush();
 }
 
 // In place of GLUT's loop: one update and one frame per step of the clock.

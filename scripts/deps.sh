@@ -22,7 +22,7 @@ for arg in "$@"; do
 done
 
 packages=(cmake ninja-build g++ make pkg-config libglut-dev libglu1-mesa-dev libgl1-mesa-dri
-          libpoco-dev libfreeimage-dev libgtest-dev libx11-dev libxtst-dev xvfb)
+          libpoco-dev libfreeimage-dev libpng-dev libgtest-dev libx11-dev libxtst-dev xvfb)
 # The recorder's --mp4, and its test.
 [ "$tests" -eq 1 ] && packages+=(ffmpeg)
 # emcc and its JS optimiser's parser (node-acorn); the browser of the tests;
@@ -35,7 +35,7 @@ web_sources=("libglu src/libtess/tess.c" "poco Foundation/src/Mutex.cpp")
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   echo "deps: not a Debian or Ubuntu system; install by hand: a C++17 compiler, CMake >= 3.20," \
-       "Ninja, freeglut, GLU, Mesa, Poco Foundation, FreeImage, GoogleTest, libX11, libXtst, Xvfb" \
+       "Ninja, freeglut, GLU, Mesa, Poco Foundation, FreeImage, libpng, GoogleTest, libX11, libXtst, Xvfb" \
        "(and ffmpeg for the recorder's --mp4; Emscripten, Chromium and the sources of GLU and" \
        "Poco in .cache/web/src for the web build)" >&2
   exit 0

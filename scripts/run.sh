@@ -6,7 +6,7 @@ set -euo pipefail
 build="${1:-build}"
 if [ -z "${DISPLAY:-}" ]; then
   echo "mousesketch: no display; recording six seconds of it instead" >&2
-  exec "$build/mousesketch-record" --seconds 6
+  exec "$build/mousesketch-record" --seconds 6 --out "$build/recordings"
 fi
 # Standard output is the sketch's own (ten lines per update): the hint goes to
 # standard error, once, before the window opens.

@@ -251,6 +251,51 @@ TEST_F(CircleLineTest, FilledCircleCoversItsDiscOnly) {
     EXPECT_EQ(pixelAt(400, 353), black);
 }
 
+// Ellipses come from the circle's table, scaled per axis: one of 2r x 2r is
+// that circle to the bit, and any other puts point i at (w/2 cos a_i + x,
+// h/2 sin a_i + y) without evaluating the table again.
+TEST_F(CircleLineTest, EllipseScalesTheCircleTablePerAxis) {
+    for (int n : {22, 64}) {
+        ofSetCircleResolution(n);
+        for (bool filled : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "resolution " << n << (filled ? ", filled" : ", outline"));
+            filled ? ofFill() : ofNoFill();
+            const Feedback circle = captureFeedback([] { ofCircle(321.25f, 200.5f, 37.75f); });
+            const Feedback ellipse = captureFeedback([] { ofEllipse(321.25f, 200.5f, 75.5f, 75.5f); });
+            ASSERT_EQ(circle.records.size(), ellipse.records.size());
+            ASSERT_FALSE(circle.records.empty());
+            for (size_t r = 0; r < circle.records.size(); r++) {
+                ASSERT_EQ(circle.records[r].pts.size(), ellipse.records[r].pts.size());
+                for (size_t i = 0; i < circle.records[r].pts.size(); i++) {
+                    EXPECT_EQ(circle.records[r].pts[i].x, ellipse.records[r].pts[i].x);
+                    EXPECT_EQ(circle.records[r].pts[i].y, ellipse.records[r].pts[i].y);
+                }
+            }
+        }
+
+        const float cx = 500, cy = 380, w = 600, h = 90;
+        trigCalls = 0;
+        ofNoFill();
+        const Feedback fb = captureFeedback([&] { ofEllipse(cx, cy, w, h); });
+        EXPECT_EQ(trigCalls, 0) << "drawing an ellipse evaluated the table again";
+        const auto loops = fb.polylines();
+        ASSERT_EQ(loops.size(), 1u);
+        ASSERT_EQ(loops[0].size(), static_cast<size_t>(n) + 1) << "a closed loop through every point";
+        const float step = static_cast<float>(2 * kPi / static_cast<float>(n));
+        float angle = 0;
+        for (int i = 0; i < n; i++, angle += step) {
+            const WinPt want = win(0.5f * w * std::cos(angle) + cx, 0.5f * h * std::sin(angle) + cy);
+            EXPECT_TRUE(near(loops[0][i], want, 2e-3f)) << "point " << i << ": " << loops[0][i] << " want " << want;
+        }
+
+        // Filled: a fan from point 0, the right-hand end of the wide axis.
+        ofFill();
+        const auto tris = captureFeedback([&] { ofEllipse(cx, cy, w, h); }).polygons();
+        ASSERT_EQ(tris.size(), static_cast<size_t>(n - 2));
+        for (const FbRecord& t : tris) EXPECT_TRUE(containsPoint(t.pts, win(cx + w / 2, cy)));
+    }
+}
+
 TEST_F(CircleLineTest, LineLandsOnItsEndPoints) {
     struct Case {
         float x1, y1, x2, y2;

@@ -119,6 +119,7 @@ TEST(Log, LongMessagesAreNotCut) {
 
 // --- Random seed ---
 
+// rand() and the framework's generator alike.
 TEST_F(Clock, SeedIsSecondsXorMicrosecondsXorProcessId) {
     struct Case {
         int64_t sec, usec;
@@ -127,9 +128,15 @@ TEST_F(Clock, SeedIsSecondsXorMicrosecondsXorProcessId) {
         fakeclock::set(c.sec, c.usec);
         ofSeedRandom();
         const int first = rand(), second = rand();
-        srand(static_cast<uint32_t>(c.sec) ^ static_cast<uint32_t>(c.usec) ^ static_cast<uint32_t>(getpid()));
+        const float drawn = ofRandom(1), drawnNext = ofRandom(1);
+        const uint32_t seed =
+            static_cast<uint32_t>(c.sec) ^ static_cast<uint32_t>(c.usec) ^ static_cast<uint32_t>(getpid());
+        srand(seed);
         EXPECT_EQ(first, rand()) << c.sec << " s " << c.usec << " us";
         EXPECT_EQ(second, rand());
+        ofSeedRandom(static_cast<int>(seed));
+        EXPECT_EQ(drawn, ofRandom(1)) << c.sec << " s " << c.usec << " us";
+        EXPECT_EQ(drawnNext, ofRandom(1));
     }
 }
 

@@ -12,3 +12,8 @@ target_link_options(mousesketch_shape_tests PRIVATE
   -Wl,--wrap=gluNewTess,--wrap=gluDeleteTess,--wrap=gluTessVertex,--wrap=gluTessCallback)
 
 mousesketch_add_test(mousesketch_map_tests SOURCES map_tests.cpp)
+
+# Rectangles, triangles, points, line width, the other colour forms and
+# transforms; bitmap text.
+mousesketch_add_test(mousesketch_primitive_tests GL SOURCES primitive_tests.cpp)
+mousesketch_add_test(mousesketch_text_tests GL SOURCES text_tests.cpp)

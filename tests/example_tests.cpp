@@ -1,14 +1,22 @@
 // The examples end to end, each on an X server of its own: real pointer
-// clicks and keys through XTest, the window's pixels read back, standard
-// output read at exit, and Escape.
+// clicks, drags and keys through XTest, the window's pixels read back,
+// standard output read at exit, and Escape; and the name every sketch gives
+// GLUT.
 #include <gtest/gtest.h>  // before Xlib, whose None and Bool macros break it
 
 #include "ProgramTest.h"
 
 #include <X11/keysym.h>
 
+#include <FreeImage.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <regex>
+#include <set>
 #include <string>
 
 namespace {
@@ -98,6 +106,26 @@ TEST_F(ExampleTest, ShapesDrawsItsShapesAndItsListenerSeesTheEvents) {
         EXPECT_GT(ringWhite, 0);
     }
 
+    // A drag moves the ring too: the listener follows mouseDragged as well.
+    harness::pressButton(dpy, 1, true);
+    for (int x = 420; x <= 600; x += 20) {
+        harness::movePointer(dpy, win, x, 460);
+        sleepMs(30);
+    }
+    sleepMs(300);
+    {
+        const Screenshot shot(dpy, win);
+        SCOPED_TRACE("the ring at the pointer while the button is held");
+        EXPECT_EQ(shot.pixel(600, 460), background);
+        int ringWhite = 0;
+        for (int col = 606; col <= 616; col++) ringWhite += shot.pixel(col, 460) == white;
+        EXPECT_GT(ringWhite, 0);
+        int leftBehind = 0;  // where the button went down
+        for (int col = 409; col <= 416; col++) leftBehind += shot.pixel(col, 560) == white;  // past the dot there
+        EXPECT_EQ(leftBehind, 0);
+    }
+    harness::pressButton(dpy, 1, false);
+
     ASSERT_TRUE(harness::tapKey(dpy, XK_c));
     sleepMs(300);
     EXPECT_EQ(Screenshot(dpy, win).pixel(650, 120), background) << "C leaves the dot";
@@ -113,6 +141,7 @@ TEST_F(ExampleTest, ShapesDrawsItsShapesAndItsListenerSeesTheEvents) {
 
     const std::string out = program->output();
     EXPECT_NE(out.find("pressed button 0 at 650,120\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("pressed button 0 at 400,560\n"), std::string::npos) << out;
     EXPECT_NE(out.find("key 99\n"), std::string::npos);
     EXPECT_NE(out.find("key 102\nkey 102\n"), std::string::npos);
     EXPECT_NE(out.find("key 27\n"), std::string::npos);
@@ -132,6 +161,128 @@ TEST_F(ExampleTest, ShapesDrawsItsShapesAndItsListenerSeesTheEvents) {
     const double rate = (lastN - firstN) / (lastT - firstT);
     EXPECT_GT(rate, 20.0);
     EXPECT_LT(rate, 31.5);
+}
+
+// The third example in a folder of its own, where S saves its PNG: the
+// window's title, the text panel, the grid of noise-shaded cells with its
+// background gaps, the particles, and the saved screen.
+TEST_F(ExampleTest, GenerativeDrawsItsFieldParticlesAndTextAndSavesTheScreen) {
+    char dir[] = "/tmp/mousesketch-generative-test-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_EQ(chdir(dir), 0);  // the program saves into its working folder, this one
+    launch(MOUSESKETCH_EXAMPLE_GENERATIVE, 1024, 768);
+    if (HasFatalFailure()) return;
+    const Rgb background{12, 14, 22}, black{0, 0, 0}, white{255, 255, 255};
+
+    char* title = nullptr;
+    ASSERT_TRUE(harness::waitUntil(
+        [&] {
+            if (title) XFree(title);
+            title = nullptr;
+            return XFetchName(dpy, win, &title) && title && std::string(title) == "generative";
+        },
+        5))
+        << "title: " << (title ? title : "(none)");
+    XFree(title);
+
+    pointTo(900, 700);
+    sleepMs(300);
+    {
+        const Screenshot shot(dpy, win);
+        ASSERT_TRUE(shot.valid());
+
+        SCOPED_TRACE("the text panel: white letters on black, nothing else");
+        int letters = 0, other = 0;
+        for (int y = 8; y < 48; y++)
+            for (int x = 8; x < 328; x++) {
+                const Rgb c = shot.pixel(x, y);
+                letters += c == white;
+                other += c != white && c != black;
+            }
+        EXPECT_GT(letters, 300);
+        EXPECT_EQ(other, 0);
+
+        SCOPED_TRACE("the grid: background between the cells, shades inside");
+        long gap = 0, gapBackground = 0;
+        std::set<int> shades;
+        for (int col = 2; col < 32; col++)
+            for (int y = 60; y < 768; y++) {
+                gap++;
+                gapBackground += shot.pixel(col * 32, y) == background;
+            }
+        EXPECT_GT(gapBackground, gap * 9 / 10) << gapBackground << " of " << gap;
+        int particles = 0;
+        for (int row = 2; row < 24; row++)
+            for (int col = 0; col < 32; col++) {
+                const Rgb c = shot.pixel(col * 32 + 16, row * 32 + 16);
+                if (c.red == 255) continue;  // a particle covers it
+                shades.insert(c.red << 16 | c.green << 8 | c.blue);
+            }
+        EXPECT_GT(shades.size(), 20u) << "the field's shades";
+        for (int y = 60; y < 768; y++)
+            for (int x = 0; x < 1024; x++) particles += shot.pixel(x, y).red == 255;
+        EXPECT_GT(particles, 400) << "particle pixels";
+    }
+
+    // The file appears in the working folder; the program names it on its
+    // (block-buffered) standard output, read once it has ended.
+    ASSERT_TRUE(harness::tapKey(dpy, XK_s));
+    std::string saved;
+    ASSERT_TRUE(harness::waitUntil(
+        [&] {
+            DIR* d = opendir(dir);
+            if (!d) return false;
+            while (dirent* e = readdir(d))
+                if (std::regex_match(e->d_name, std::regex("generative-[0-9]{5}\\.png"))) saved = e->d_name;
+            closedir(d);
+            return !saved.empty();
+        },
+        10))
+        << "no generative-NNNNN.png in " << dir;
+    escapeEndsWithZero();
+    EXPECT_NE(program->output().find("saved " + saved + "\n"), std::string::npos) << program->output();
+
+    FIBITMAP* png = FreeImage_Load(FIF_PNG, (std::string(dir) + "/" + saved).c_str());
+    ASSERT_NE(png, nullptr) << saved;
+    EXPECT_EQ(FreeImage_GetWidth(png), 1024u);
+    EXPECT_EQ(FreeImage_GetHeight(png), 768u);
+    // The saved frame has the panel's title line and the grid's gaps.
+    auto at = [&](int x, int y) {
+        RGBQUAD q;
+        FreeImage_GetPixelColor(png, x, 767 - y, &q);
+        return Rgb{q.rgbRed, q.rgbGreen, q.rgbBlue};
+    };
+    int letters = 0;
+    for (int y = 8; y < 28; y++)
+        for (int x = 8; x < 328; x++) letters += at(x, y) == white;
+    EXPECT_GT(letters, 150);
+    EXPECT_EQ(at(10, 10), black);
+    EXPECT_TRUE(at(32 * 10, 32 * 20 + 5).red == 255 || at(32 * 10, 32 * 20 + 5) == background);
+    FreeImage_Unload(png);
+    unlink((std::string(dir) + "/" + saved).c_str());
+    rmdir(dir);
+}
+
+// freeglut's messages name the program: GLUT is given the program's own name
+// and nothing of its command line (where "-display" would be obeyed).
+TEST_F(ExampleTest, GlutKnowsEachProgramByItsNameAndNotItsArguments) {
+    std::string absent;  // a display no server answers
+    for (int n = 900; n < 1000 && absent.empty(); n++)
+        if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0) absent = ":" + std::to_string(n);
+    ASSERT_FALSE(absent.empty());
+    const std::pair<const char*, const char*> programs[] = {{MOUSESKETCH_BINARY, "mousesketch"},
+                                                            {MOUSESKETCH_EXAMPLE_MINIMAL, "mousesketch-minimal"}};
+    for (const auto& binary : programs) {
+        harness::Process p;
+        ASSERT_TRUE(p.start(binary.first, {"-display", server->name()}, {"DISPLAY=" + absent},
+                            harness::Output::DevNull))
+            << p.error();
+        ASSERT_TRUE(p.wait(10)) << binary.second << " still runs: GLUT was given its command line";
+        EXPECT_TRUE(WIFEXITED(p.status()) && WEXITSTATUS(p.status()) == 1) << p.status();
+        const std::string said =
+            "freeglut (" + std::string(binary.second) + "): failed to open display '" + absent + "'\n";
+        EXPECT_NE(p.errorOutput().find(said), std::string::npos) << p.errorOutput();
+    }
 }
 
 }  // namespace

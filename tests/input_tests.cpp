@@ -154,6 +154,34 @@ const std::vector<KeyCase> kKeyCases = {
     {true, true, 27, 27 | 0x100},  // special code 27 is not Escape
 };
 
+// The named codes are the ones the special-key callbacks produce.
+TEST(KeyCodes, NamedSpecialKeysAreGlutsCodesWithBitEight) {
+    struct Named {
+        const char* name;
+        int code;
+        int glutKey;
+    };
+    const Named keys[] = {
+        {"F1", OF_KEY_F1, GLUT_KEY_F1},       {"F2", OF_KEY_F2, GLUT_KEY_F2},
+        {"F3", OF_KEY_F3, GLUT_KEY_F3},       {"F4", OF_KEY_F4, GLUT_KEY_F4},
+        {"F5", OF_KEY_F5, GLUT_KEY_F5},       {"F6", OF_KEY_F6, GLUT_KEY_F6},
+        {"F7", OF_KEY_F7, GLUT_KEY_F7},       {"F8", OF_KEY_F8, GLUT_KEY_F8},
+        {"F9", OF_KEY_F9, GLUT_KEY_F9},       {"F10", OF_KEY_F10, GLUT_KEY_F10},
+        {"F11", OF_KEY_F11, GLUT_KEY_F11},    {"F12", OF_KEY_F12, GLUT_KEY_F12},
+        {"LEFT", OF_KEY_LEFT, GLUT_KEY_LEFT}, {"UP", OF_KEY_UP, GLUT_KEY_UP},
+        {"RIGHT", OF_KEY_RIGHT, GLUT_KEY_RIGHT}, {"DOWN", OF_KEY_DOWN, GLUT_KEY_DOWN},
+        {"PAGE_UP", OF_KEY_PAGE_UP, GLUT_KEY_PAGE_UP}, {"PAGE_DOWN", OF_KEY_PAGE_DOWN, GLUT_KEY_PAGE_DOWN},
+        {"HOME", OF_KEY_HOME, GLUT_KEY_HOME}, {"END", OF_KEY_END, GLUT_KEY_END},
+        {"INSERT", OF_KEY_INSERT, GLUT_KEY_INSERT},
+        {"SHIFT_L", OF_KEY_SHIFT_L, GLUT_KEY_SHIFT_L}, {"SHIFT_R", OF_KEY_SHIFT_R, GLUT_KEY_SHIFT_R},
+        {"CTRL_L", OF_KEY_CTRL_L, GLUT_KEY_CTRL_L}, {"CTRL_R", OF_KEY_CTRL_R, GLUT_KEY_CTRL_R},
+        {"ALT_L", OF_KEY_ALT_L, GLUT_KEY_ALT_L}, {"ALT_R", OF_KEY_ALT_R, GLUT_KEY_ALT_R},
+    };
+    for (const Named& k : keys) EXPECT_EQ(k.code, k.glutKey | OF_KEY_MODIFIER) << "OF_KEY_" << k.name;
+    EXPECT_EQ(OF_KEY_MODIFIER, 0x100);
+    EXPECT_EQ(OF_KEY_ESC, 27);
+}
+
 TEST(InputDeathTest, KeysReachApplicationThenListenersWithTheirCodes) {
     std::string expected;
     for (const KeyCase& c : kKeyCases) {
@@ -305,6 +333,8 @@ private:
         harness::focus(dpy, win);
         harness::tapKey(dpy, XK_a);
         harness::tapKey(dpy, XK_F1);
+        harness::tapKey(dpy, XK_Shift_L);
+        harness::tapKey(dpy, XK_Left);
         harness::movePointer(dpy, win, 200, 150);
         harness::pressButton(dpy, 1, true);
         harness::movePointer(dpy, win, 210, 160);
@@ -315,7 +345,9 @@ private:
     std::string inOrder() const {
         static const char* const expected[] = {
             "A:moved(100,100)@100,100", "A:keyPressed(97)",    "A:keyReleased(97)",
-            "A:keyPressed(257)",        "A:keyReleased(257)",  "A:pressed(200,150,0)@200,150",
+            "A:keyPressed(257)",        "A:keyReleased(257)",  "A:keyPressed(368)",
+            "A:keyReleased(368)",       "A:keyPressed(356)",   "A:keyReleased(356)",
+            "A:pressed(200,150,0)@200,150",
             "A:dragged(210,160,0)@210,160", "A:released(210,160,0)@210,160", "A:released()",
         };
         size_t at = 0;

@@ -1,3 +1,12 @@
+# Two test sketches that draw at random, each with its recorder: with ofRandom
+# and rand(), and with rand() alone (linking nothing of ofMath).
+mousesketch_add_sketch(mousesketch-test-random-discs SOURCES sketches/random_discs.cpp)
+mousesketch_add_sketch(mousesketch-test-rand-disc SOURCES sketches/rand_disc.cpp)
+foreach(sketch mousesketch-test-random-discs mousesketch-test-rand-disc)
+  mousesketch_target_options(${sketch})
+  mousesketch_target_options(${sketch}-record)
+endforeach()
+
 # The recorders as their users run them: each starts an X server of its own.
 add_executable(mousesketch_recorder_tests recorder_tests.cpp)
 target_link_libraries(mousesketch_recorder_tests PRIVATE
@@ -6,8 +15,11 @@ target_compile_definitions(mousesketch_recorder_tests PRIVATE
   MOUSESKETCH_BINARY="$<TARGET_FILE:mousesketch>"
   MOUSESKETCH_RECORDER="$<TARGET_FILE:mousesketch-record>"
   MOUSESKETCH_MINIMAL_RECORDER="$<TARGET_FILE:mousesketch-minimal-record>"
-  MOUSESKETCH_SHAPES_RECORDER="$<TARGET_FILE:mousesketch-shapes-record>")
+  MOUSESKETCH_SHAPES_RECORDER="$<TARGET_FILE:mousesketch-shapes-record>"
+  MOUSESKETCH_GENERATIVE_RECORDER="$<TARGET_FILE:mousesketch-generative-record>"
+  MOUSESKETCH_RANDOM_DISCS_RECORDER="$<TARGET_FILE:mousesketch-test-random-discs-record>"
+  MOUSESKETCH_RAND_DISC_RECORDER="$<TARGET_FILE:mousesketch-test-rand-disc-record>")
 add_dependencies(mousesketch_recorder_tests mousesketch mousesketch-record mousesketch-minimal-record
-                 mousesketch-shapes-record)
+                 mousesketch-shapes-record mousesketch-generative-record mousesketch-test-random-discs-record mousesketch-test-rand-disc-record)
 mousesketch_target_options(mousesketch_recorder_tests)
 gtest_discover_tests(mousesketch_recorder_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

@@ -1,6 +1,7 @@
 // The recorders (NAME-record) run as their users run them: their outputs
-// read back with FreeImage, the mouse's lines checked against the tail's
-// formula at the exact times, bad input, two recordings at once, interrupts.
+// read back with FreeImage (the video through ffmpeg), the mouse's lines
+// checked against the tail's formula at the exact times, where the outputs
+// go, bad input, two recordings at once, interrupts.
 #include "Files.h"
 #include "Process.h"
 
@@ -9,6 +10,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,76 @@ struct Bitmap {
     }
     FIBITMAP* dib;
 };
+
+// A picture as RGB bytes, rows top-down, as ffmpeg's rawvideo rgb24 gives them.
+std::string topDownRgb(FIBITMAP* dib) {
+    const Bitmap rgb(FreeImage_ConvertTo24Bits(dib));
+    const unsigned w = FreeImage_GetWidth(rgb.dib), h = FreeImage_GetHeight(rgb.dib);
+    std::string bytes(static_cast<size_t>(w) * h * 3, '\0');
+    for (unsigned y = 0; y < h; y++) {
+        const BYTE* row = FreeImage_GetScanLine(rgb.dib, static_cast<int>(h - 1 - y));
+        for (unsigned x = 0; x < w; x++) {
+            char* out = &bytes[(static_cast<size_t>(y) * w + x) * 3];
+            out[0] = static_cast<char>(row[3 * x + FI_RGBA_RED]);
+            out[1] = static_cast<char>(row[3 * x + FI_RGBA_GREEN]);
+            out[2] = static_cast<char>(row[3 * x + FI_RGBA_BLUE]);
+        }
+    }
+    return bytes;
+}
+
+// The share of pixels of two RGB pictures of one size whose colours differ
+// by more than `tolerance` in some channel.
+double shareDiffering(const char* a, const char* b, size_t pixels, int tolerance) {
+    size_t differing = 0;
+    for (size_t i = 0; i < pixels; i++) {
+        bool bDiffers = false;
+        for (int c = 0; c < 3; c++)
+            bDiffers = bDiffers || std::abs(static_cast<unsigned char>(a[3 * i + c]) -
+                                            static_cast<unsigned char>(b[3 * i + c])) > tolerance;
+        differing += bDiffers;
+    }
+    return static_cast<double>(differing) / static_cast<double>(pixels);
+}
+
+// The processes whose parent is `parent` and whose name is `name`.
+std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name) {
+    std::vector<pid_t> found;
+    for (const std::string& e : entries("/proc")) {
+        if (e.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = readFile("/proc/" + e + "/stat");
+        int ppid = 0;
+        if (stat.find("(" + name + ")") != std::string::npos &&
+            sscanf(stat.c_str() + stat.rfind(')') + 2, "%*c %d", &ppid) == 1 && ppid == parent)
+            found.push_back(std::stoi(e));
+    }
+    return found;
+}
+
+// The socket file through which X server `server` takes clients
+// (/tmp/.X11-unix/XN): the listening socket among its descriptors, looked up
+// by inode in /proc/net/unix. Empty when there is none.
+std::string xSocketOf(pid_t server) {
+    const std::string fds = "/proc/" + std::to_string(server) + "/fd";
+    std::vector<std::string> inodes;
+    for (const std::string& fd : entries(fds)) {
+        char target[64] = "";
+        const ssize_t n = readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
+        unsigned long inode = 0;
+        if (n > 0 && sscanf(target, "socket:[%lu]", &inode) == 1) inodes.push_back(std::to_string(inode));
+    }
+    std::istringstream table(readFile("/proc/net/unix"));
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string num, refs, protocol, flags, type, state, inode, path;
+        if (!(fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path)) continue;
+        if (path.compare(0, 16, "/tmp/.X11-unix/X") == 0 &&
+            std::find(inodes.begin(), inodes.end(), inode) != inodes.end())
+            return path;
+    }
+    return "";
+}
 
 // The tail's ten lines at elapsed milliseconds ms, as the sketch must print
 // them: load = sin(4 t pi), 4 t in single precision; k = load / (4 pi x 200
@@ -203,6 +276,52 @@ TEST_F(RecorderTest, PlayedGifFramesAreTheFramesReadBack) {
     EXPECT_EQ(differing, 0) << "NAME.png is the last frame";
 }
 
+// A second recording with --frames into the same folder replaces the
+// frames as a whole: nothing of the first is left beyond the new count.
+TEST_F(RecorderTest, FramesOfALaterRecordingReplaceTheEarlierOnesWhole) {
+    ASSERT_EQ(record(kMouse, {"--seconds", "1", "--frames", "--out", tmp}).exitCode(), 0);
+    ASSERT_TRUE(exists(tmp + "/frames/00029.png"));
+    writeFile(tmp + "/frames/notes.txt", "a file of the user's among the frames");
+    const Outcome r = record(kMouse, {"--seconds", "0.5", "--fps", "20", "--frames", "--out", tmp});
+    ASSERT_EQ(r.exitCode(), 0) << r.err;
+    std::vector<std::string> frames = entries(tmp + "/frames");
+    std::sort(frames.begin(), frames.end());
+    std::vector<std::string> want;
+    for (int k = 0; k < 10; k++) {
+        char name[16];
+        snprintf(name, sizeof name, "%05d.png", k);
+        want.push_back(name);
+    }
+    EXPECT_EQ(frames, want);
+    // The frames are the new ones: at 20 fps the last is at 0.45 s, NAME.png too.
+    EXPECT_TRUE(readFile(tmp + "/frames/00009.png") == readFile(tmp + "/mousesketch.png"));
+    std::vector<std::string> outputs = entries(tmp);
+    std::sort(outputs.begin(), outputs.end());
+    EXPECT_EQ(outputs, (std::vector<std::string>{"frames", "mousesketch.gif", "mousesketch.png", "mousesketch.stdout"}));
+}
+
+// --- Where the outputs go ---
+
+// Without --out, into recordings/ of the working folder, wherever the
+// recorder lies; the paths printed are absolute, also for a relative --out.
+TEST_F(RecorderTest, OutputsGoToRecordingsInTheWorkingFolderAndAreNamedInFull) {
+    struct Case {
+        std::vector<std::string> out;
+        std::string dir;  // where the outputs must be, in full
+    };
+    const Case cases[] = {{{}, tmp + "/recordings"}, {{"--out", "elsewhere/deeper"}, tmp + "/elsewhere/deeper"}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-C", tmp, kMouse, "--seconds", "0.2"};
+        args.insert(args.end(), c.out.begin(), c.out.end());
+        const Outcome r = record("/usr/bin/env", args);  // env -C: the recorder runs in tmp
+        ASSERT_EQ(r.exitCode(), 0) << r.err;
+        const std::string out = c.dir + "/mousesketch";
+        EXPECT_EQ(r.out, out + ".gif\n" + out + ".png\n" + out + ".stdout\n");
+        for (const char* ext : {".gif", ".png", ".stdout"}) EXPECT_TRUE(exists(out + ext)) << out << ext;
+    }
+    EXPECT_FALSE(exists(harness::executableDir() + "/recordings")) << "written beside the test";
+}
+
 // --- Determinism, and two at once ---
 
 TEST_F(RecorderTest, SameArgumentsGiveTheSameBytesAlsoTwoAtOnce) {
@@ -237,11 +356,89 @@ TEST_F(RecorderTest, SameArgumentsGiveTheSameBytesAlsoTwoAtOnce) {
     EXPECT_EQ(entries(tmp + "/shared").size(), 3u) << "work folders left behind";
 }
 
+// --- The random seed ---
+
+// A sketch that draws at random records the same bytes run after run with the
+// default seed (0) and other bytes with another --seed: rand() through the
+// lines the sketches print, the framework's generator through the discs'
+// pixels (random-discs), and rand() alone in a sketch that links nothing of
+// ofMath (rand-disc).
+TEST_F(RecorderTest, SketchDrawingAtRandomRecordsTheSameBytesForASeed) {
+    struct Sketch {
+        std::string recorder, name;
+    };
+    const Sketch sketches[] = {
+        {MOUSESKETCH_RANDOM_DISCS_RECORDER, "mousesketch-test-random-discs"},
+        {MOUSESKETCH_RAND_DISC_RECORDER, "mousesketch-test-rand-disc"},
+    };
+    struct Outputs {
+        std::string gif, png, lines;
+    };
+    for (const Sketch& s : sketches) {
+        // Four recordings at once, each into a folder of its own.
+        const std::vector<std::vector<std::string>> seeds = {{}, {}, {"--seed", "0"}, {"--seed", "7"}};
+        std::vector<std::unique_ptr<harness::Process>> runs;
+        for (size_t i = 0; i < seeds.size(); i++) {
+            std::vector<std::string> args = {"--seconds", "0.5", "--fps", "10", "--out", tmp + "/" + std::to_string(i)};
+            args.insert(args.end(), seeds[i].begin(), seeds[i].end());
+            runs.push_back(start(s.recorder, args));
+        }
+        std::vector<Outputs> outputs;
+        for (size_t i = 0; i < runs.size(); i++) {
+            const Outcome r = finish(*runs[i]);
+            ASSERT_EQ(r.exitCode(), 0) << s.name << ": " << r.err;
+            const std::string base = tmp + "/" + std::to_string(i) + "/" + s.name;
+            outputs.push_back({readFile(base + ".gif"), readFile(base + ".png"), readFile(base + ".stdout")});
+            ASSERT_FALSE(outputs.back().png.empty()) << base;
+            ASSERT_EQ(std::count(outputs.back().lines.begin(), outputs.back().lines.end(), '\n'), 5) << base;
+        }
+        const Outputs& first = outputs[0];
+        for (size_t i : {1, 2}) {
+            EXPECT_TRUE(outputs[i].gif == first.gif && outputs[i].png == first.png && outputs[i].lines == first.lines)
+                << s.name << ": recording " << i << " differs from the first";
+        }
+        EXPECT_FALSE(outputs[3].lines == first.lines) << s.name << ": --seed 7 printed the same numbers";
+        EXPECT_FALSE(outputs[3].png == first.png) << s.name << ": --seed 7 drew the same frame";
+        harness::removeTree(tmp);
+        ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    }
+}
+
+// The third example seeds its own particles and draws noise, rectangles and
+// text: two recordings at once are the same to the byte, and its last frame
+// holds the text panel.
+TEST_F(RecorderTest, GenerativeExampleRecordsTheSameBytesTwice) {
+    const std::string name = "mousesketch-generative";
+    auto a = start(MOUSESKETCH_GENERATIVE_RECORDER, {"--seconds", "1", "--out", tmp + "/a"});
+    auto b = start(MOUSESKETCH_GENERATIVE_RECORDER, {"--seconds", "1", "--out", tmp + "/b"});
+    const Outcome ra = finish(*a), rb = finish(*b);
+    ASSERT_EQ(ra.exitCode(), 0) << ra.err;
+    ASSERT_EQ(rb.exitCode(), 0) << rb.err;
+    for (const char* ext : {".gif", ".png", ".stdout"}) {
+        const std::string first = readFile(tmp + "/a/" + name + ext);
+        EXPECT_TRUE(first == readFile(tmp + "/b/" + name + ext)) << ext << " differs between two runs";
+    }
+    const Bitmap last(FreeImage_Load(FIF_PNG, (tmp + "/a/" + name + ".png").c_str()));
+    ASSERT_NE(last.dib, nullptr);
+    long letters = 0;
+    for (int y = 8; y < 48; y++)
+        for (int x = 8; x < 328; x++) letters += pixel(last.dib, x, y) == 0xFFFFFFu;
+    EXPECT_GT(letters, 300) << "the text panel";
+    EXPECT_EQ(pixel(last.dib, 10, 10), 0u);
+}
+
+TEST_F(RecorderTest, HelpShowsTheSeed) {
+    const Outcome r = record(kMouse, {"--help"});
+    EXPECT_EQ(r.exitCode(), 0);
+    EXPECT_NE(r.out.find("--seed N"), std::string::npos) << r.out;
+}
+
 // --- Bad input ---
 
 TEST_F(RecorderTest, BadInputIsToldInOneLineAndNothingIsWritten) {
     writeFile(tmp + "/malformed.path", "0 10 10\n1 abc 5\n");
     writeFile(tmp + "/backwards.path", "1 10 10\n0.5 5 5\n");
+    writeFile(tmp + "/same-time.path", "0 10 10\n0.5 20 20\n0.5 30 30\n");
     writeFile(tmp + "/empty.path", "# no points\n\n");
     writeFile(tmp + "/a-file", "");
     struct Case {
@@ -263,9 +460,15 @@ TEST_F(RecorderTest, BadInputIsToldInOneLineAndNothingIsWritten) {
         {{"--pointer", tmp + "/none.path"}, "cannot read it"},
         {{"--pointer", tmp + "/malformed.path"}, "malformed.path:2: expected \"t x y\""},
         {{"--pointer", tmp + "/backwards.path"}, "backwards.path:2: time 0.5 is not after"},
+        {{"--pointer", tmp + "/same-time.path"}, "same-time.path:3: time 0.5 is not after"},
         {{"--pointer", tmp + "/empty.path"}, "holds no point"},
         {{"--scale", "0"}, "--scale 0: "},
         {{"--scale", "1.5"}, "--scale 1.5: "},
+        {{"--seed", "seven"}, "--seed seven: not a whole number from -2147483648 to 2147483647"},
+        {{"--seed", "1.5"}, "--seed 1.5: "},
+        {{"--seed", "2147483648"}, "--seed 2147483648: "},
+        {{"--seed", "-2147483649"}, "--seed -2147483649: "},
+        {{"--seed", ""}, "--seed : "},
         {{"--out", tmp + "/a-file"}, "not a folder"},
         {{"--out", tmp + "/a-file/below"}, "cannot make the folder"},
         {{"--colour", "red"}, "unknown option --colour"},
@@ -282,6 +485,23 @@ TEST_F(RecorderTest, BadInputIsToldInOneLineAndNothingIsWritten) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << "said: " << r.err;
         EXPECT_TRUE(r.out.empty()) << shown;
         EXPECT_FALSE(exists(out)) << shown << "wrote " << out;
+    }
+}
+
+// GIF delays are whole centiseconds and viewers stretch those under 2 cs:
+// above 50 fps one line says so, and the recording goes on.
+TEST_F(RecorderTest, AboveFiftyFpsOneLineWarnsOfTheGifsDelays) {
+    for (const int fps : {50, 60, 240}) {
+        const Outcome r = record(kMouse, {"--seconds", "0.1", "--fps", std::to_string(fps), "--out", tmp});
+        ASSERT_EQ(r.exitCode(), 0) << r.err;
+        long warnings = 0;
+        for (size_t at = r.err.find("warning"); at != std::string::npos; at = r.err.find("warning", at + 1))
+            warnings++;
+        EXPECT_EQ(warnings, fps > 50 ? 1 : 0) << r.err;
+        if (fps > 50) {
+            EXPECT_NE(r.err.find("mousesketch-record: warning: at --fps " + std::to_string(fps) + " "),
+                      std::string::npos) << r.err;
+        }
     }
 }
 
@@ -306,18 +526,65 @@ TEST_F(RecorderTest, Mp4IsH264InYuv420pWithEveryFrameAndNeedsFfmpeg) {
         << probe.errorOutput();
 }
 
+// The video's frames, decoded, are the frames read back, in order, upright
+// and in their colours, within what H.264 in yuv420p keeps: the shapes
+// example, whose background is not grey, whose ring moves with the pointer
+// and whose star points up.
+TEST_F(RecorderTest, Mp4FramesAreTheFramesReadBackInOrderUprightAndInColour) {
+    const int w = 800, h = 600, frames = 30;
+    const Outcome r = record(MOUSESKETCH_SHAPES_RECORDER, {"--seconds", "1", "--frames", "--mp4", "--out", tmp});
+    ASSERT_EQ(r.exitCode(), 0) << r.err;
+    harness::Process decode;
+    ASSERT_TRUE(decode.start("/usr/bin/ffmpeg", {"-v", "error", "-i", tmp + "/mousesketch-shapes.mp4", "-f",
+                                                 "rawvideo", "-pix_fmt", "rgb24", "-"},
+                             {}))
+        << decode.error();
+    ASSERT_TRUE(decode.wait(60));
+    const std::string video = decode.output();
+    const size_t frameBytes = static_cast<size_t>(w) * h * 3, pixels = static_cast<size_t>(w) * h;
+    ASSERT_EQ(video.size(), frames * frameBytes) << decode.errorOutput();
+    std::vector<std::string> readBack;
+    for (int k = 0; k < frames; k++) {
+        char name[32];
+        snprintf(name, sizeof name, "/frames/%05d.png", k);
+        const Bitmap png(FreeImage_Load(FIF_PNG, (tmp + name).c_str()));
+        ASSERT_NE(png.dib, nullptr) << name;
+        readBack.push_back(topDownRgb(png.dib));
+    }
+    // Colours at edges shift in yuv420p's shared chroma: of the pixels, 0.1 %
+    // differ by more than 64 in a channel. Turned upside down, red and blue
+    // swapped, or a frame late, 0.2 to 6 % do.
+    const double kMostDiffering = 0.005;
+    for (int k = 0; k < frames; k++) {
+        const char* decoded = video.data() + k * frameBytes;
+        const double same = shareDiffering(decoded, readBack[k].data(), pixels, 64);
+        EXPECT_LT(same, kMostDiffering) << "frame " << k;
+        for (const int j : {k - 1, k + 1}) {
+            if (j < 0 || j >= frames) continue;
+            EXPECT_LT(same, shareDiffering(decoded, readBack[j].data(), pixels, 64))
+                << "frame " << k << " of the video is closer to frame " << j << " read back";
+        }
+    }
+}
+
 // --- Interrupts ---
 
 class RecorderInterrupt : public RecorderTest, public testing::WithParamInterface<int> {};
 
-TEST_P(RecorderInterrupt, LeavesEarlierOutputsNoWorkFolderAndNoXServer) {
+// Interrupted while it records a video too: the earlier outputs stay, the
+// work folder goes, and so does everything it started. Its X server ended
+// cleanly, which removes its socket (a killed one leaves it); ffmpeg was
+// reaped by the recorder itself: this test process takes in the recorder's
+// orphans, and none comes.
+TEST_P(RecorderInterrupt, LeavesEarlierOutputsNoWorkFolderAndNothingRunning) {
     const int sig = GetParam();
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     const Outcome earlier = record(kMouse, {"--seconds", "0.5", "--out", tmp});
     ASSERT_EQ(earlier.exitCode(), 0) << earlier.err;
     const std::string gif = readFile(tmp + "/mousesketch.gif"), png = readFile(tmp + "/mousesketch.png"),
                       lines = readFile(tmp + "/mousesketch.stdout");
 
-    auto p = start(kMouse, {"--seconds", "600", "--out", tmp});
+    auto p = start(kMouse, {"--seconds", "600", "--mp4", "--out", tmp});
     // Mid-recording: frames are being encoded into the work folder.
     std::string work;
     ASSERT_TRUE(harness::waitUntil(
@@ -329,17 +596,12 @@ TEST_P(RecorderInterrupt, LeavesEarlierOutputsNoWorkFolderAndNoXServer) {
         },
         60))
         << p->errorOutput();
-    // Its X server: the Xvfb child of the recorder.
-    pid_t server = -1;
-    for (const std::string& e : entries("/proc")) {
-        if (e.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = readFile("/proc/" + e + "/stat");
-        int ppid = 0;
-        if (stat.find("(Xvfb)") != std::string::npos &&
-            sscanf(stat.c_str() + stat.rfind(')') + 2, "%*c %d", &ppid) == 1 && ppid == p->pid())
-            server = std::stoi(e);
-    }
-    ASSERT_GT(server, 0) << "no Xvfb of the recorder's";
+    const std::vector<pid_t> servers = childrenNamed(p->pid(), "Xvfb"), videos = childrenNamed(p->pid(), "ffmpeg");
+    ASSERT_EQ(servers.size(), 1u) << "no Xvfb of the recorder's";
+    ASSERT_EQ(videos.size(), 1u) << "no ffmpeg of the recorder's";
+    const std::string socket = xSocketOf(servers[0]);
+    struct stat socketBefore;
+    ASSERT_EQ(stat(socket.c_str(), &socketBefore), 0) << "the recorder's X server has no socket: " << socket;
 
     kill(p->pid(), sig);
     const Outcome r = finish(*p);
@@ -350,7 +612,15 @@ TEST_P(RecorderInterrupt, LeavesEarlierOutputsNoWorkFolderAndNoXServer) {
     EXPECT_TRUE(readFile(tmp + "/mousesketch.png") == png);
     EXPECT_TRUE(readFile(tmp + "/mousesketch.stdout") == lines);
     EXPECT_EQ(entries(tmp).size(), 3u) << "the work folder is left";
-    EXPECT_FALSE(exists("/proc/" + std::to_string(server))) << "its X server still runs";
+    struct stat socketAfter;
+    EXPECT_FALSE(stat(socket.c_str(), &socketAfter) == 0 && socketAfter.st_ino == socketBefore.st_ino)
+        << "its X server did not end cleanly: " << socket << " is left";
+    for (const pid_t orphan : {servers[0], videos[0]}) {
+        int status;
+        const pid_t got = waitpid(orphan, &status, WNOHANG);
+        EXPECT_EQ(got, -1) << "process " << orphan << " was left to be reaped by someone else";
+        if (got == 0) waitpid(orphan, &status, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RecorderInterrupt, testing::Values(SIGINT, SIGTERM),
@@ -365,20 +635,24 @@ INSTANTIATE_TEST_SUITE_P(Signals, RecorderInterrupt, testing::Values(SIGINT, SIG
 TEST_F(RecorderTest, PointerFollowsItsPathIntoTheSketch) {
     const uint32_t blue = 0x285AC8, grey = 0xC8C8C8;
     writeFile(tmp + "/line.path", "# t x y\n0 100 100\n1 300 200\n");
+    writeFile(tmp + "/turn.path", "0 100 100\n0.5 200 100\n1.5 200 300\n");
     struct Case {
-        std::string pointer, fps;
+        std::string pointer, seconds, fps;
         int x, y;  // the disc's centre in the last frame
     };
     const Case cases[] = {
-        {"still:200,150", "30", 200, 150},
+        {"still:200,150", "0.5", "30", 200, 150},
         // From (100, 100) at 0 s to (300, 200) at 1 s; the last of five
         // frames at 10 fps is at 0.4 s: (180, 140).
-        {tmp + "/line.path", "10", 180, 140},
+        {tmp + "/line.path", "0.5", "10", 180, 140},
+        // The second leg runs from 0.5 s to 1.5 s; the last of 11 frames,
+        // at 1 s, is half-way along it, from (200, 100) to (200, 300).
+        {tmp + "/turn.path", "1.1", "10", 200, 200},
     };
     for (const Case& c : cases) {
-        const std::string out = tmp + "/" + c.fps;
+        const std::string out = tmp + "/" + c.seconds + "-" + c.fps;
         const Outcome r = record(MOUSESKETCH_MINIMAL_RECORDER,
-                                 {"--seconds", "0.5", "--fps", c.fps, "--pointer", c.pointer, "--out", out});
+                                 {"--seconds", c.seconds, "--fps", c.fps, "--pointer", c.pointer, "--out", out});
         ASSERT_EQ(r.exitCode(), 0) << r.err;
         const Bitmap last(FreeImage_Load(FIF_PNG, (out + "/mousesketch-minimal.png").c_str()));
         ASSERT_NE(last.dib, nullptr);

@@ -29,7 +29,7 @@ add_test(NAME soak
          COMMAND mousesketch_soak --binary $<TARGET_FILE:mousesketch> --seconds ${MOUSESKETCH_SOAK_SECONDS}
                  --seed ${MOUSESKETCH_SOAK_SEED} --max-events 200000 --rss-growth-mb ${soak_rss_growth_mb})
 math(EXPR soak_timeout "${MOUSESKETCH_SOAK_SECONDS} + 240")
-set_tests_properties(soak PROPERTIES TIMEOUT ${soak_timeout})
+set_tests_properties(soak PROPERTIES TIMEOUT ${soak_timeout} FIXTURES_REQUIRED mousesketch_built)
 
 mousesketch_add_test(mousesketch_long_run_tests SOURCES long_run_tests.cpp)
 mousesketch_add_test(mousesketch_pacing_tests GL SOURCES pacing_tests.cpp)

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -440,21 +441,36 @@ TEST_F(Window, DisplayPassSetsUpTheScreenOnlyWhenEnabled) {
     EXPECT_LT(modelViewZ(), -600.0f);  // the camera of the pixel frame, 665 units away
 }
 
+// Through the window itself and through the runner's calls on the installed window.
 TEST_F(Window, CursorAndTitleGoToTheWindow) {
-    window.hideCursor();
-    EXPECT_EQ(glutGet(GLUT_WINDOW_CURSOR), GLUT_CURSOR_NONE);
-    window.showCursor();
-    EXPECT_EQ(glutGet(GLUT_WINDOW_CURSOR), GLUT_CURSOR_LEFT_ARROW);
+    struct Way {
+        const char* name;
+        std::function<void()> hide, show;
+        std::function<void(const std::string&)> title;
+    };
+    const Way ways[] = {
+        {"window", [&] { window.hideCursor(); }, [&] { window.showCursor(); },
+         [&](const std::string& t) { window.setWindowTitle(t); }},
+        {"runner", [] { ofHideCursor(); }, [] { ofShowCursor(); }, [](const std::string& t) { ofSetWindowTitle(t); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.hide();
+        EXPECT_EQ(glutGet(GLUT_WINDOW_CURSOR), GLUT_CURSOR_NONE);
+        way.show();
+        EXPECT_EQ(glutGet(GLUT_WINDOW_CURSOR), GLUT_CURSOR_LEFT_ARROW);
 
-    window.setWindowTitle("mouse sketch");
-    glutMainLoopEvent();  // GLUT sets the title from its loop
-    Display* dpy = glXGetCurrentDisplay();
-    XSync(dpy, False);
-    char* name = nullptr;
-    ASSERT_NE(XFetchName(dpy, static_cast<::Window>(glXGetCurrentDrawable()), &name), 0);
-    EXPECT_STREQ(name, "mouse sketch");
-    XFree(name);
-    window.setWindowTitle("");
+        const std::string title = std::string("mouse sketch by ") + way.name;
+        way.title(title);
+        glutMainLoopEvent();  // GLUT sets the title from its loop
+        Display* dpy = glXGetCurrentDisplay();
+        XSync(dpy, False);
+        char* name = nullptr;
+        ASSERT_NE(XFetchName(dpy, static_cast<::Window>(glXGetCurrentDrawable()), &name), 0);
+        EXPECT_EQ(name, title);
+        XFree(name);
+        way.title("");
+    }
 }
 
 // --- Vertical sync ---

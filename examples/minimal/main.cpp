@@ -3,6 +3,7 @@
 
 class minimalApp : public ofBaseApp {
 public:
+    void setup() override { ofSetWindowTitle("minimal"); }
     void draw() override {
         ofSetColor(40, 90, 200);
         ofCircle(mouseX, mouseY, 30);

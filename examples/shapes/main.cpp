@@ -70,6 +70,7 @@ private:
 class shapesApp : public ofBaseApp {
 public:
     void setup() override {
+        ofSetWindowTitle("shapes");
         ofBackground(30, 34, 44);
         ofSetFrameRate(30);
     }

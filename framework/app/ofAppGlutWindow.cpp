@@ -17,6 +17,8 @@
 
 #include <GL/glut.h>
 
+#include <errno.h>  // program_invocation_short_name
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,7 +31,6 @@ static const int kGameModeRefreshHz = 60;
 // Longest frame period, ms (one hour): its microseconds, 3.6e9, stay within
 // the 32-bit argument of the native pacing sleep (usleep).
 static const int kMaxMillisForFrame = 3600000;
-static char glutProgramName[] = "mousesketch";  // glutInit takes a mutable argv; the command line is not passed
 
 // --- State --- (the constructor resets all but windowW/windowH and ofAppPtr)
 static int windowMode = OF_WINDOW;          // 0 windowed, 1 full screen, 2 game mode
@@ -100,8 +101,10 @@ ofAppGlutWindow::ofAppGlutWindow() {
 }
 
 void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
+    // GLUT's one argument is the program's own name, which its messages
+    // carry ("freeglut (NAME): ..."); the command line is not passed.
     int argc = 1;
-    char* argv[] = {glutProgramName, nullptr};
+    char* argv[] = {program_invocation_short_name, nullptr};
     glutInit(&argc, argv);
 
     if (!initDisplayString.empty()) {

@@ -96,6 +96,18 @@ void ofToggleFullscreen() {
     if (window) window->toggleFullscreen();
 }
 
+void ofSetWindowTitle(const std::string& title) {
+    if (window) window->setWindowTitle(title);
+}
+
+void ofHideCursor() {
+    if (window) window->hideCursor();
+}
+
+void ofShowCursor() {
+    if (window) window->showCursor();
+}
+
 void ofExitCallback() {
     // Media back-ends close before the application's exit.
     ofSoundPlayer::closeFmod();

@@ -2,6 +2,8 @@
 // and finishes the application at process exit.
 #pragma once
 
+#include <string>
+
 class ofAppBaseWindow;
 class ofBaseApp;
 
@@ -35,6 +37,11 @@ int ofGetFrameNum();
 // Full screen (true) or windowed (false), from the next frame on.
 void ofSetFullscreen(bool fullscreen);
 void ofToggleFullscreen();
+// The window's title (the window opens with none).
+void ofSetWindowTitle(const std::string& title);
+// The pointer hidden over the window, or shown as an arrow.
+void ofHideCursor();
+void ofShowCursor();
 
 // Runs at process exit (registered with atexit by ofRunApp): media hooks,
 // application exit(), the exit broadcast, then deletion of the application.

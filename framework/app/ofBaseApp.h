@@ -3,6 +3,8 @@
 // draws nothing).
 #pragma once
 
+#include "ofKeys.h"
+
 class ofBaseApp {
 public:
     int mouseX = 0;  // last pointer x in window pixels, written by the input callbacks
@@ -18,7 +20,7 @@ public:
 
     // --- Input --- (coordinates in window pixels; buttons 0 left, 1 middle, 2 right)
     virtual void windowResized(int, int) {}
-    virtual void keyPressed(int) {}  // 0..255 characters, 256..511 special keys (code | 0x100)
+    virtual void keyPressed(int) {}  // 0..255 characters, 256..511 special keys (OF_KEY_..., ofKeys.h)
     virtual void keyReleased(int) {}
     virtual void mouseMoved(int, int) {}
     virtual void mouseDragged(int, int, int) {}

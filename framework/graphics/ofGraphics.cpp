@@ -1,6 +1,7 @@
 // The drawing module: the process-wide drawing state, the pixel projection,
-// colour and transforms, circles and lines from a cached unit-circle table,
-// and shapes through the GLU polygon tessellator. Called by the window (set-up,
+// colour and transforms, circles and ellipses from a cached unit-circle table,
+// rectangles, triangles, lines and points, shapes through the GLU polygon
+// tessellator, and GLUT's bitmap text. Called by the window (set-up,
 // background, projection) and by application drawing code, always on the
 // thread that owns the GL context.
 #include "ofGraphics.h"
@@ -8,8 +9,11 @@
 #include "ofAppRunner.h"
 #include "ofUtils.h"
 
+#define GL_GLEXT_PROTOTYPES  // glWindowPos2i (OpenGL 1.4)
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
+#include <GL/glut.h>  // glutBitmapCharacter
 
 #include <cmath>
 #include <vector>
@@ -19,6 +23,8 @@ static const float kTanHalfFovY = 0x1.279a74p-1f;  // tan(pi/6) correctly rounde
 static const int kMaxCirclePts = 1024;             // capacity of the circle tables
 static const int kDefaultCircleRes = 22;           // table built by the first circle
 static const double kTwoPi = 6.283185307179586;
+static void* const kBitmapFont = GLUT_BITMAP_8_BY_13;
+static const int kBitmapLineHeight = 14;  // of the 8 x 13 font: 13-pixel cells, one pixel between lines
 
 // --- State ---
 static ofStyle currentStyle;                   // mirror of the current settings
@@ -34,6 +40,7 @@ static float circlePtsScaled[kMaxCirclePts * 2];  // circle of the current call;
 static int numCirclePts = 0;                      // 2..1024 once a table exists
 static bool bSetupCircle = false;                 // a table has been built
 static float linePoints[4];                       // x1, y1, x2, y2 of the current line
+static float polyPoints[8];                       // up to four x, y pairs of a rectangle, triangle or point
 
 static std::vector<double*> polyVertices;   // vertices of the shape being built, each new double[3]
 static std::vector<double*> newVectrices;   // vertices the tessellator made at crossings
@@ -59,6 +66,59 @@ static bool smoothOutline() {
 
 static float clampUnit(float f) {
     return f < 1 ? (f > 0 ? f : 0) : 1;
+}
+
+// Components on the 0..255 scale; whole numbers come back exactly.
+static void setColor(float red, float green, float blue, float alpha) {
+    const float r = clampUnit(red / 255.0f);
+    const float g = clampUnit(green / 255.0f);
+    const float b = clampUnit(blue / 255.0f);
+    const float a = clampUnit(alpha / 255.0f);
+    glColor4f(r, g, b, a);
+    currentStyle.drawColor.red = r * 255.0f;
+    currentStyle.drawColor.green = g * 255.0f;
+    currentStyle.drawColor.blue = b * 255.0f;
+    currentStyle.drawColor.alpha = a * 255.0f;
+}
+
+static void setBackground(float red, float green, float blue) {
+    bgColor[0] = red / 255.0f;
+    bgColor[1] = green / 255.0f;
+    bgColor[2] = blue / 255.0f;
+    bgColor[3] = 1.0f;
+    if (bBakgroundAuto) return;  // the window clears at the next frame
+    glClearColor(bgColor[0], bgColor[1], bgColor[2], bgColor[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Draws the first n points of polyPoints: filled as `filled` primitives, or as
+// a closed outline, smoothed when hinted.
+static void drawPolyPoints(int n, GLenum filled) {
+    const bool bSmooth = smoothOutline();
+    if (bSmooth) startSmoothing();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, polyPoints);
+    glDrawArrays(drawMode == 1.0f ? filled : GL_LINE_LOOP, 0, n);
+    if (bSmooth) glPopAttrib();
+}
+
+// The circle table scaled by (rx, ry) about (x, y), multiply first and then
+// add, drawn as a fan or a loop. Inlined, so that a circle costs what it did
+// before ellipses shared this loop.
+[[gnu::always_inline]] static inline void drawCircleTable(float x, float y, float rx, float ry) {
+    if (!bSetupCircle) ofSetCircleResolution(kDefaultCircleRes);
+    const bool bSmooth = smoothOutline();
+    if (bSmooth) startSmoothing();
+
+    for (int i = 0; i < numCirclePts; i++) {
+        circlePtsScaled[i * 2] = rx * circlePts[i * 2] + x;
+        circlePtsScaled[i * 2 + 1] = ry * circlePts[i * 2 + 1] + y;
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, circlePtsScaled);
+    glDrawArrays(drawMode == 1.0f ? GL_TRIANGLE_FAN : GL_LINE_LOOP, 0, numCirclePts);
+
+    if (bSmooth) glPopAttrib();
 }
 
 static void releaseVertices(std::vector<double*>& list) {
@@ -162,13 +222,15 @@ void ofSetupScreen() {
 }
 
 void ofBackground(int red, int green, int blue) {
-    bgColor[0] = red / 255.0f;
-    bgColor[1] = green / 255.0f;
-    bgColor[2] = blue / 255.0f;
-    bgColor[3] = 1.0f;
-    if (bBakgroundAuto) return;  // the window clears at the next frame
-    glClearColor(bgColor[0], bgColor[1], bgColor[2], bgColor[3]);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    setBackground(red, green, blue);
+}
+
+void ofBackground(int gray) {
+    setBackground(gray, gray, gray);
+}
+
+void ofBackground(const ofColor& color) {
+    setBackground(color.red, color.green, color.blue);
 }
 
 void ofSetBackgroundAuto(bool bAuto) {
@@ -195,19 +257,28 @@ void ofNoFill() {
 }
 
 void ofSetColor(int red, int green, int blue) {
-    ofSetColor(red, green, blue, 255);
+    setColor(red, green, blue, 255);
 }
 
 void ofSetColor(int red, int green, int blue, int alpha) {
-    const float r = clampUnit(red / 255.0f);
-    const float g = clampUnit(green / 255.0f);
-    const float b = clampUnit(blue / 255.0f);
-    const float a = clampUnit(alpha / 255.0f);
-    glColor4f(r, g, b, a);
-    currentStyle.drawColor.red = r * 255.0f;
-    currentStyle.drawColor.green = g * 255.0f;
-    currentStyle.drawColor.blue = b * 255.0f;
-    currentStyle.drawColor.alpha = a * 255.0f;
+    setColor(red, green, blue, alpha);
+}
+
+void ofSetColor(int gray) {
+    setColor(gray, gray, gray, 255);
+}
+
+void ofSetColor(const ofColor& color) {
+    setColor(color.red, color.green, color.blue, color.alpha);
+}
+
+void ofSetHexColor(int hexColor) {
+    setColor((hexColor >> 16) & 0xff, (hexColor >> 8) & 0xff, hexColor & 0xff, 255);
+}
+
+void ofSetLineWidth(float width) {
+    glLineWidth(width);
+    currentStyle.lineWidth = width;
 }
 
 ofStyle ofGetStyle() {
@@ -217,6 +288,30 @@ ofStyle ofGetStyle() {
 // --- Transforms ---
 void ofTranslate(float x, float y, float z) {
     glTranslatef(x, y, z);
+}
+
+void ofTranslate(float x, float y) {
+    glTranslatef(x, y, 0);
+}
+
+void ofScale(float x, float y, float z) {
+    glScalef(x, y, z);
+}
+
+void ofRotate(float degrees) {
+    glRotatef(degrees, 0, 0, 1);
+}
+
+void ofRotate(float degrees, float axisX, float axisY, float axisZ) {
+    glRotatef(degrees, axisX, axisY, axisZ);
+}
+
+void ofRotateX(float degrees) {
+    glRotatef(degrees, 1, 0, 0);
+}
+
+void ofRotateY(float degrees) {
+    glRotatef(degrees, 0, 1, 0);
 }
 
 void ofRotateZ(float degrees) {
@@ -251,19 +346,35 @@ void ofSetCircleResolution(int resolution) {
 }
 
 void ofCircle(float x, float y, float radius) {
-    if (!bSetupCircle) ofSetCircleResolution(kDefaultCircleRes);
-    const bool bSmooth = smoothOutline();
-    if (bSmooth) startSmoothing();
+    drawCircleTable(x, y, radius, radius);
+}
 
-    for (int i = 0; i < numCirclePts; i++) {
-        circlePtsScaled[i * 2] = radius * circlePts[i * 2] + x;
-        circlePtsScaled[i * 2 + 1] = radius * circlePts[i * 2 + 1] + y;
-    }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, circlePtsScaled);
-    glDrawArrays(drawMode == 1.0f ? GL_TRIANGLE_FAN : GL_LINE_LOOP, 0, numCirclePts);
+void ofEllipse(float x, float y, float width, float height) {
+    // Halving is exact: an ellipse of 2r x 2r has the vertices of a circle of r.
+    drawCircleTable(x, y, 0.5f * width, 0.5f * height);
+}
 
-    if (bSmooth) glPopAttrib();
+void ofRect(float x, float y, float width, float height) {
+    // Clockwise on screen from the top-left corner.
+    polyPoints[0] = x;
+    polyPoints[1] = y;
+    polyPoints[2] = x + width;
+    polyPoints[3] = y;
+    polyPoints[4] = x + width;
+    polyPoints[5] = y + height;
+    polyPoints[6] = x;
+    polyPoints[7] = y + height;
+    drawPolyPoints(4, GL_TRIANGLE_FAN);
+}
+
+void ofTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
+    polyPoints[0] = x1;
+    polyPoints[1] = y1;
+    polyPoints[2] = x2;
+    polyPoints[3] = y2;
+    polyPoints[4] = x3;
+    polyPoints[5] = y3;
+    drawPolyPoints(3, GL_TRIANGLES);
 }
 
 void ofLine(float x1, float y1, float x2, float y2) {
@@ -277,6 +388,14 @@ void ofLine(float x1, float y1, float x2, float y2) {
     glVertexPointer(2, GL_FLOAT, 0, linePoints);
     glDrawArrays(GL_LINES, 0, 2);
     if (bSmoothHinted) glPopAttrib();
+}
+
+void ofDrawPoint(float x, float y) {
+    polyPoints[0] = x;
+    polyPoints[1] = y;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, polyPoints);
+    glDrawArrays(GL_POINTS, 0, 1);
 }
 
 // --- Shapes ---
@@ -341,4 +460,36 @@ void ofEndShape(bool close) {
     clearTessVertices();
 
     if (smoothOutline()) glPopAttrib();
+}
+
+// --- Text ---
+void ofDrawBitmapString(const char* text, float x, float y) {
+    // Bitmaps are placed in window pixels: project the starting point through
+    // the current transforms, then round, so a point that lands a rounding
+    // error beside a pixel boundary still starts on its pixel. A window
+    // position is always valid, so text that begins off the window still
+    // shows the part inside it.
+    GLdouble modelview[16], projection[16], wx, wy, wz;
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (gluProject(x, y, 0, modelview, projection, viewport, &wx, &wy, &wz) != GL_TRUE) return;
+    const GLint left = static_cast<GLint>(std::lround(wx));
+    GLint baseline = static_cast<GLint>(std::lround(wy));  // window rows count up from the bottom
+
+    // The raster colour is latched from the current colour here.
+    glWindowPos2i(left, baseline);
+    for (const char* c = text; *c; c++) {
+        if (*c == '\n') {
+            baseline -= kBitmapLineHeight;
+            glWindowPos2i(left, baseline);
+        } else {
+            glutBitmapCharacter(kBitmapFont, static_cast<unsigned char>(*c));
+        }
+    }
+}
+
+void ofDrawBitmapString(const std::string& text, float x, float y) {
+    ofDrawBitmapString(text.c_str(), x, y);
 }

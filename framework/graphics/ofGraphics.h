@@ -1,5 +1,6 @@
 // Immediate-mode drawing in window pixels: drawing state, screen set-up,
-// colour, transforms, circles, lines and tessellated shapes.
+// colour, transforms, rectangles, ellipses, circles, lines, points, tessellated
+// shapes and bitmap text.
 //
 // After ofSetupScreen one unit is one window pixel in the plane z = 0, origin
 // top-left, x right, y down, +z toward the viewer. Angles are degrees; a
@@ -7,6 +8,8 @@
 // components are 0..255. Every function issues its GL calls at once and needs
 // the current GL context.
 #pragma once
+
+#include <string>
 
 // --- Records ---
 class ofColor {
@@ -32,6 +35,7 @@ public:
     bool bSmoothing = false;
     int circleRes = 20;                     // points of the circle table; 22 once a circle is drawn
     float spareFloat = 1.0f;
+    float lineWidth = 1.0f;                 // ofSetLineWidth, pixels
 };
 
 // --- Set-up and background ---
@@ -40,8 +44,11 @@ public:
 void ofSetupGraphicDefaults();
 // Load the projection and camera for the current window size (ofGetWidth/ofGetHeight).
 void ofSetupScreen();
-// Set the background colour; clears at once only when automatic background is off.
+// Set the background colour (components 0..255, always opaque); clears at once
+// only when automatic background is off.
 void ofBackground(int red, int green, int blue);
+void ofBackground(int gray);
+void ofBackground(const ofColor& color);  // its alpha is ignored
 // Automatic background: when on (the default) the window clears every frame.
 void ofSetBackgroundAuto(bool bAuto);
 bool ofbClearBg();
@@ -54,20 +61,40 @@ void ofNoFill();  // shapes and circles as outlines
 // Current colour; components are clamped to 0..255.
 void ofSetColor(int red, int green, int blue);  // opaque
 void ofSetColor(int red, int green, int blue, int alpha);
+void ofSetColor(int gray);                      // opaque grey
+void ofSetColor(const ofColor& color);          // with its alpha
+void ofSetHexColor(int hexColor);               // 0xRRGGBB, opaque
+// Width of lines and outlines, pixels (GL's default 1); widths above the
+// driver's limit are drawn at the limit.
+void ofSetLineWidth(float width);
 // A copy of the current style record.
 ofStyle ofGetStyle();
 
 // --- Transforms --- (act on the model-view matrix; push and pop in pairs)
+// Rotations are in degrees about an axis of the drawing frame (y down), so a
+// positive angle about z turns +x toward +y: clockwise on screen.
 void ofTranslate(float x, float y, float z);
+void ofTranslate(float x, float y);  // z = 0
+void ofScale(float x, float y, float z = 1);
+void ofRotate(float degrees);  // about z, as ofRotateZ
+void ofRotate(float degrees, float axisX, float axisY, float axisZ);
+void ofRotateX(float degrees);
+void ofRotateY(float degrees);
 void ofRotateZ(float degrees);
 void ofPushMatrix();
 void ofPopMatrix();
 
-// --- Circles and lines ---
-// Points per circle, clamped to 1024; values of 1 or less are ignored.
+// --- Rectangles, ellipses, circles, triangles, lines and points ---
+// Filled or outlined as ofFill/ofNoFill last said (lines and points always
+// drawn as such), in the current colour and line width.
+// Points per circle and ellipse, clamped to 1024; values of 1 or less are ignored.
 void ofSetCircleResolution(int resolution);
-void ofCircle(float x, float y, float radius);
+void ofCircle(float x, float y, float radius);  // centre and radius
+void ofEllipse(float x, float y, float width, float height);  // centred on (x, y), through the circle table
+void ofRect(float x, float y, float width, float height);     // (x, y) its top-left corner
+void ofTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
 void ofLine(float x1, float y1, float x2, float y2);
+void ofDrawPoint(float x, float y);  // one GL point, 1 pixel across
 
 // --- Shapes ---
 // ofBeginShape, any number of ofVertex, ofEndShape; keep the fill mode
@@ -75,4 +102,12 @@ void ofLine(float x1, float y1, float x2, float y2);
 // follow the odd winding rule; outlines are line strips.
 void ofBeginShape();
 void ofVertex(float x, float y);
-void ofEndShape(bool close);
+void ofEndShape(bool close = false);  // close: a last edge back to the first vertex
+
+// --- Text ---
+// GLUT's 8 x 13 bitmap font in the current colour, unscaled and unrotated:
+// the transforms move only the starting point (x, y), the left end of the
+// first line's baseline, snapped to the nearest pixel. Each '\n' starts a new
+// line 14 pixels lower (the font's line height); a character is 8 pixels wide.
+void ofDrawBitmapString(const char* text, float x, float y);
+void ofDrawBitmapString(const std::string& text, float x, float y);

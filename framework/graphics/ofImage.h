@@ -1,5 +1,77 @@
-// Image support: the exit-time hook of the image library.
+// Images: PNG, JPEG and BMP files loaded into 8-bit RGBA pixels, drawn as a
+// texture in drawing units, grabbed from the window and saved; the screen to a
+// file; and the exit-time hook of the image library.
+//
+// Positions and sizes are drawing units (window pixels after ofSetupScreen,
+// origin top-left, y down; the current transforms apply). Files are read and
+// written at once. Loading and saving need no GL context: the pixels go to GL
+// at the first draw; drawing and grabbing need the window's.
 #pragma once
 
-// De-initialise FreeImage if it was initialised; called by the runner at exit.
+#include <string>
+#include <vector>
+
+// An image's pixels are 8-bit RGBA, rows from the top. A copy has the same
+// pixels and a texture of its own, made at its first draw; a move takes the
+// pixels and the texture and leaves the source empty, so each texture has one
+// owner and is deleted once. The texture is deleted in the GL context it was
+// made in (the window's).
+class ofImage {
+public:
+    ofImage() = default;
+    ofImage(const ofImage& other);
+    ofImage& operator=(const ofImage& other);
+    ofImage(ofImage&& other) noexcept;
+    ofImage& operator=(ofImage&& other) noexcept;
+    ~ofImage();
+
+    // --- Files --- (on failure: false, one OF_ERROR line naming the file)
+    // Load a PNG, JPEG or BMP file, the format read from its contents; empty on failure.
+    bool loadImage(const std::string& fileName);
+    // Save as .png (with alpha), .jpg/.jpeg (quality 90, opaque) or .bmp (opaque), by the extension in any case.
+    bool saveImage(const std::string& fileName);
+
+    // --- Drawing ---
+    // NOTE: nearest-texel filtering, so at natural size and whole-number scales
+    // each window pixel is one image pixel, the same on every machine. The
+    // pixels are multiplied by the current colour (white draws them as they
+    // are); an image with any pixel not fully opaque is blended over what is
+    // below (source alpha, one minus source alpha), else drawn opaque. Fill
+    // mode does not apply; an empty image draws nothing.
+
+    // Draw at its own size, top-left corner at (x, y) in drawing units.
+    void draw(float x, float y);
+    // Draw stretched to w x h drawing units, top-left corner at (x, y); a negative w or h mirrors it.
+    void draw(float x, float y, float w, float h);
+
+    // --- Screen ---
+    // NOTE: reads the GL read buffer, the back buffer: call it from draw(),
+    // where that holds the frame being drawn (after a swap it is undefined).
+
+    // Copy the w x h window pixels with top-left corner (x, y), y down, into an opaque image; w, h > 0, inside the window.
+    void grabScreen(int x, int y, int w, int h);
+
+    // --- State ---
+    int getWidth() const;      // Width in pixels; 0 when empty.
+    int getHeight() const;     // Height in pixels; 0 when empty.
+    bool isAllocated() const;  // True when it holds pixels.
+    // Drop the pixels and delete the texture: the image is empty.
+    void clear();
+
+private:
+    void uploadTexture();
+    void releaseTexture();
+
+    std::vector<unsigned char> pixels;  // RGBA, 4 bytes a pixel, rows top-down
+    int width = 0;                      // pixels
+    int height = 0;                     // pixels
+    bool bTransparent = false;          // some pixel has alpha < 255: drawn blended
+    unsigned int texture = 0;           // GL texture name; 0 until the first draw
+    bool bTextureStale = false;         // the texture holds older pixels than `pixels`
+};
+
+// Save the whole window (ofGetWidth x ofGetHeight pixels, from the GL read buffer) as ofImage::saveImage does.
+void ofSaveScreen(const std::string& fileName);
+
+// De-initialise FreeImage if an image was loaded or saved; called by the runner at exit.
 void ofCloseFreeImage();

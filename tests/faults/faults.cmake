@@ -272,7 +272,7 @@ fault(shell-mouse-moved-not-broadcast framework/app/ofAppGlutWindow.cpp
   "")
 
 # --- drawing --- drawing state, style, colour, background, projection,
-# transforms, circles, lines, shapes and the tessellator, ofMap
+# transforms, circles, lines, shapes and the tessellator, ofMap, images
 fault_set(drawing)
 
 # Drawing state and background.
@@ -386,6 +386,92 @@ fault(drawing-map-clamp-direction framework/utils/ofMath.cpp
 fault(drawing-map-reordered framework/utils/ofMath.cpp
   "(value - inputMin) / (inputMax - inputMin) * (outputMax - outputMin) + outputMin"
   "(value - inputMin) * (outputMax - outputMin) / (inputMax - inputMin) + outputMin")
+
+# Random numbers and noise.
+# A draw that rounds onto max is returned.
+fault(drawing-random-reaches-max framework/utils/ofMath.cpp
+  "    if (min < max ? !(r < max) : !(r > max)) r = std::nextafter(max, min);\n"
+  "")
+# A seed leaves the C library's rand() as it was.
+fault(drawing-random-seed-without-srand framework/utils/ofMath.cpp
+  "    srand(static_cast<unsigned>(seed));\n"
+  "")
+# The runner's seed reaches rand() but not the framework's generator.
+fault(drawing-random-clock-seed-without-generator framework/utils/ofMath.cpp [[
+    srand(seed);
+    randomState = seededState(seed);]] [[
+    srand(seed);]])
+# A cell's far corner takes its neighbour's gradient: steps at the cell's edges.
+fault(drawing-noise-wrong-corner framework/utils/ofMath.cpp
+  "gradient(hash(i + 1, j + 1), fx1, fy1)"
+  "gradient(hash(i + 1, j), fx1, fy1)")
+# A cubic fade: values move, and the cells join with a kink.
+fault(drawing-noise-cubic-fade framework/utils/ofMath.cpp
+  "return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);"
+  "return t * t * (3.0f - 2.0f * t);")
+
+# Images.
+# Stretched images are filtered linearly: neighbouring pixels blend.
+fault(drawing-image-linear-filter framework/graphics/ofImage.cpp
+  "GL_TEXTURE_MAG_FILTER, GL_NEAREST"
+  "GL_TEXTURE_MAG_FILTER, GL_LINEAR")
+# Decoded rows are taken bottom-up: images are drawn upside down.
+fault(drawing-image-decoded-upside-down framework/graphics/ofImage.cpp
+  "FreeImage_GetScanLine(dib32, h - 1 - y)"
+  "FreeImage_GetScanLine(dib32, y)")
+# Red and blue trade places in decoding.
+fault(drawing-image-red-blue-swapped framework/graphics/ofImage.cpp
+  "dst[0] = src[FI_RGBA_RED];"
+  "dst[0] = src[FI_RGBA_BLUE];")
+# Saved PNGs lose their alpha.
+fault(drawing-image-png-saved-opaque framework/graphics/ofImage.cpp
+  "const bool bAlpha = format == ImageFormat::Png && anyTransparent(rgba);"
+  "const bool bAlpha = false;")
+# A grab counts its rectangle's y from the bottom, as GL does.
+fault(drawing-image-grab-y-from-bottom framework/graphics/ofImage.cpp
+  "glReadPixels(x, ofGetHeight() - y - h, w, h"
+  "glReadPixels(x, y, w, h")
+# A grab keeps the alpha the buffer holds.
+fault(drawing-image-grab-keeps-alpha framework/graphics/ofImage.cpp
+  "    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;\n"
+  "")
+# A copy shares its source's texture: whichever goes first deletes it for both.
+fault(drawing-image-copy-shares-texture framework/graphics/ofImage.cpp
+  "bTransparent(other.bTransparent) {}"
+  "bTransparent(other.bTransparent), texture(other.texture) {}")
+# A moved-from image still owns the texture it gave away.
+fault(drawing-image-move-keeps-texture framework/graphics/ofImage.cpp
+  "    other.texture = 0;  // the texture has one owner: only this one deletes it\n"
+  "")
+# Copy assignment keeps drawing the old pixels.
+fault(drawing-image-copy-assign-stale framework/graphics/ofImage.cpp
+  "    bTextureStale = true;  // keeps its own texture name"
+  "    // keeps its own texture name")
+# Transparent images are drawn opaque.
+fault(drawing-image-never-blended framework/graphics/ofImage.cpp
+  "beginImageState(bTransparent);"
+  "beginImageState(false);")
+# The colour replaces nothing: images are not tinted.
+fault(drawing-image-not-tinted framework/graphics/ofImage.cpp
+  "GL_TEXTURE_ENV_MODE, GL_MODULATE"
+  "GL_TEXTURE_ENV_MODE, GL_REPLACE")
+# The texture coordinate array is left on after an image.
+fault(drawing-image-texcoords-left-on framework/graphics/ofImage.cpp
+  "    glDisableClientState(GL_TEXTURE_COORD_ARRAY);  // the graphic defaults keep it off\n"
+  "")
+# A failed load keeps the image it had.
+fault(drawing-image-failed-load-keeps-image framework/graphics/ofImage.cpp
+  "    clear();  // a failed load leaves the image empty; the next draw makes a new texture\n"
+  "")
+# The texture is filled again at every draw.
+fault(drawing-image-upload-every-draw framework/graphics/ofImage.cpp
+  "    if (texture == 0 || bTextureStale) {"
+  "    if (true) {")
+# Closing FreeImage leaves the flag set: a second close de-initialises again.
+fault(drawing-image-close-keeps-flag framework/graphics/ofImage.cpp [[
+        FreeImage_DeInitialise();
+        bFreeImageInited = false;]] [[
+        FreeImage_DeInitialise();]])
 
 # --- sketch --- easing, head, body, tail, mouse, testApp
 fault_set(sketch)

@@ -160,3 +160,19 @@ inline Rgb pixelAt(float x, float y) {
                  GL_RGBA, GL_UNSIGNED_BYTE, px);
     return Rgb{px[0], px[1], px[2]};
 }
+
+// The pixels of the drawing-space rectangle [x, x + w) x [y, y + h) (y down),
+// row after row from the top, after a finished draw.
+inline std::vector<Rgb> pixelsIn(int x, int y, int w, int h) {
+    std::vector<GLubyte> px(static_cast<size_t>(w) * h * 4);
+    glFinish();
+    glReadPixels(x, kWinH - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    std::vector<Rgb> out;
+    for (int row = h - 1; row >= 0; row--) {  // GL's rows run bottom-up
+        for (int col = 0; col < w; col++) {
+            const GLubyte* p = &px[(static_cast<size_t>(row) * w + col) * 4];
+            out.push_back(Rgb{p[0], p[1], p[2]});
+        }
+    }
+    return out;
+}
