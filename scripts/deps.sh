@@ -31,7 +31,7 @@ packages=(cmake ninja-build g++ make pkg-config libglut-dev libglu1-mesa-dev lib
 
 # Debian source packages of the web build: name, and a file of the unpacked
 # tree that shows it is there.
-web_sources=("libglu src/libtess/tess.c" "poco Foundation/src/Mutex.cpp")
+web_sources=("libglu src/libtess/tess.c" "poco Foundation/src/Mutex.cpp" "freeglut src/fg_font_data.c")
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   echo "deps: not a Debian or Ubuntu system; install by hand: a C++17 compiler, CMake >= 3.20," \

@@ -416,15 +416,15 @@ fault(drawing-image-linear-filter framework/graphics/ofImage.cpp
   "GL_TEXTURE_MAG_FILTER, GL_NEAREST"
   "GL_TEXTURE_MAG_FILTER, GL_LINEAR")
 # Decoded rows are taken bottom-up: images are drawn upside down.
-fault(drawing-image-decoded-upside-down framework/graphics/ofImage.cpp
+fault(drawing-image-decoded-upside-down framework/graphics/ofImageFreeImage.cpp
   "FreeImage_GetScanLine(dib32, h - 1 - y)"
   "FreeImage_GetScanLine(dib32, y)")
 # Red and blue trade places in decoding.
-fault(drawing-image-red-blue-swapped framework/graphics/ofImage.cpp
+fault(drawing-image-red-blue-swapped framework/graphics/ofImageFreeImage.cpp
   "dst[0] = src[FI_RGBA_RED];"
   "dst[0] = src[FI_RGBA_BLUE];")
 # Saved PNGs lose their alpha.
-fault(drawing-image-png-saved-opaque framework/graphics/ofImage.cpp
+fault(drawing-image-png-saved-opaque framework/graphics/ofImageFreeImage.cpp
   "const bool bAlpha = format == ImageFormat::Png && anyTransparent(rgba);"
   "const bool bAlpha = false;")
 # A grab counts its rectangle's y from the bottom, as GL does.
@@ -468,7 +468,7 @@ fault(drawing-image-upload-every-draw framework/graphics/ofImage.cpp
   "    if (texture == 0 || bTextureStale) {"
   "    if (true) {")
 # Closing FreeImage leaves the flag set: a second close de-initialises again.
-fault(drawing-image-close-keeps-flag framework/graphics/ofImage.cpp [[
+fault(drawing-image-close-keeps-flag framework/graphics/ofImageFreeImage.cpp [[
         FreeImage_DeInitialise();
         bFreeImageInited = false;]] [[
         FreeImage_DeInitialise();]])
