@@ -314,9 +314,11 @@ fault(drawing-no-fill-recorded-filled framework/graphics/ofGraphics.cpp [[
 
 # Transforms.
 # Rotation turns the other way.
-fault(drawing-rotation-sign framework/graphics/ofGraphics.cpp
-  "glRotatef(degrees, 0, 0, 1);"
-  "glRotatef(-degrees, 0, 0, 1);")
+fault(drawing-rotation-sign framework/graphics/ofGraphics.cpp [[
+void ofRotateZ(float degrees) {
+    glRotatef(degrees, 0, 0, 1);]] [[
+void ofRotateZ(float degrees) {
+    glRotatef(-degrees, 0, 0, 1);]])
 
 # Circle table and circles.
 # A resolution of 1 builds a one-point table instead of being ignored.
