@@ -6,7 +6,10 @@
 #                     compiled from the Debian source package libglu:
 #                     Emscripten ships no tessellator, and its gluLookAt
 #                     leaves the matrix as it is
-#   GLUT::GLUT        Emscripten's GLUT (the canvas and its context)
+#   GLUT::GLUT        Emscripten's GLUT (the canvas and its context), and the
+#                     data of GLUT's bitmap fonts, which it lacks, from the
+#                     Debian source package freeglut (the framework draws
+#                     them: app/ofAppGlutPlatformWebGL.cpp)
 #   Poco::Foundation  the part of Poco Foundation that the event templates
 #                     call (they are headers but for these five files), from
 #                     the Debian source package poco
@@ -15,12 +18,13 @@ enable_language(C)  # GLU is C
 
 get_filename_component(_mousesketch_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(MOUSESKETCH_WEB_SOURCES "${_mousesketch_root}/.cache/web/src" CACHE PATH
-    "Unpacked Debian sources of libglu and poco for the web build (scripts/deps.sh --web)")
+    "Unpacked Debian sources of libglu, poco and freeglut for the web build (scripts/deps.sh --web)")
 set(_glu "${MOUSESKETCH_WEB_SOURCES}/libglu")
 set(_poco "${MOUSESKETCH_WEB_SOURCES}/poco/Foundation")
-foreach(probe "${_glu}/src/libtess/tess.c" "${_poco}/src/Mutex.cpp")
+set(_freeglut "${MOUSESKETCH_WEB_SOURCES}/freeglut")
+foreach(probe "${_glu}/src/libtess/tess.c" "${_poco}/src/Mutex.cpp" "${_freeglut}/src/fg_font_data.c")
   if(NOT EXISTS "${probe}")
-    message(FATAL_ERROR "The web build needs the Debian sources of libglu and poco in ${MOUSESKETCH_WEB_SOURCES}: run scripts/deps.sh --web")
+    message(FATAL_ERROR "The web build needs the Debian sources of libglu, poco and freeglut in ${MOUSESKETCH_WEB_SOURCES}: run scripts/deps.sh --web")
   endif()
 endforeach()
 
@@ -43,7 +47,12 @@ target_compile_options(mousesketch_web_glu PRIVATE -w -ffp-contract=off)  # thir
 target_link_libraries(mousesketch_web_glu PUBLIC mousesketch_web_gl)
 add_library(OpenGL::GLU ALIAS mousesketch_web_glu)
 
-add_library(mousesketch_web_glut INTERFACE)
+# The font data file as it is, with the structure it expects forced in ahead
+# of its own includes (framework/app/web/fontData.h).
+add_library(mousesketch_web_glut STATIC "${_freeglut}/src/fg_font_data.c")
+target_include_directories(mousesketch_web_glut PRIVATE "${_freeglut}/include")  # found, then left by its guard
+target_compile_options(mousesketch_web_glut PRIVATE -w
+  "SHELL:-include ${_mousesketch_root}/framework/app/web/fontData.h")
 target_link_options(mousesketch_web_glut INTERFACE -lglut)
 add_library(GLUT::GLUT ALIAS mousesketch_web_glut)
 

@@ -101,8 +101,11 @@ bool Browser::start(std::string& error, int width, int height) {
         // Nothing of the browser's own reaches out: the machine may have no network.
         "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
         "--disable-component-update", "--disable-sync", "--disable-extensions", "--mute-audio",
-        // WebGL in software, the same on every machine.
-        "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+        // WebGL on Mesa's llvmpipe, the rasteriser that draws the native
+        // frames the pages are compared with (GL ES through EGL without a
+        // display: EGL_PLATFORM below). Chromium's own SwiftShader decides
+        // many edge pixels otherwise.
+        "--use-angle=gl-egl", "--ignore-gpu-blocklist",
         // Timers and frames of a page in the background are not slowed down.
         "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
         "--window-size=" + std::to_string(width) + "," + std::to_string(height), "about:blank"};
@@ -111,6 +114,13 @@ bool Browser::start(std::string& error, int width, int height) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
+    // Its environment: Mesa's EGL without an X server, in software on
+    // llvmpipe whatever GPU the machine has, as on Xvfb.
+    std::vector<std::string> env =
+        environmentWith({"EGL_PLATFORM=surfaceless", "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"});
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
     const std::string logPath = profileDir + "/browser.log";
 
     // Sockets, not pipes: a write to a browser that has gone fails with
@@ -138,7 +148,7 @@ bool Browser::start(std::string& error, int width, int height) {
         dup2(logFd, STDERR_FILENO);
         dup2(in, kCommandFd);  // dup2 clears close-on-exec on the copy
         dup2(out, kReplyFd);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(commands[1]);

@@ -43,8 +43,8 @@ public:
     static std::string find(std::string& error);
 
     // Starts it headless with a viewport of width x height CSS pixels and
-    // WebGL on SwiftShader (software, the same on every machine). False, with
-    // `error`, when it does not start or does not answer.
+    // WebGL on Mesa's llvmpipe (software, the native tests' rasteriser), with
+    // no X server. False, with `error`, when it does not start or does not answer.
     bool start(std::string& error, int width = 1280, int height = 1024);
     pid_t pid() const { return browserPid; }
 

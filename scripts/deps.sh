@@ -25,9 +25,10 @@ packages=(cmake ninja-build g++ make pkg-config libglut-dev libglu1-mesa-dev lib
           libpoco-dev libfreeimage-dev libpng-dev libgtest-dev libx11-dev libxtst-dev xvfb)
 # The recorder's --mp4, and its test.
 [ "$tests" -eq 1 ] && packages+=(ffmpeg)
-# emcc and its JS optimiser's parser (node-acorn); the browser of the tests;
-# apt-get source's unpacking tools.
-[ "$web" -eq 1 ] && packages+=(emscripten node-acorn chromium dpkg-dev)
+# emcc and its JS optimiser's parser (node-acorn); the browser of the tests,
+# and Mesa's EGL, through which it draws WebGL on llvmpipe; apt-get source's
+# unpacking tools.
+[ "$web" -eq 1 ] && packages+=(emscripten node-acorn chromium libegl1 libegl-mesa0 dpkg-dev)
 
 # Debian source packages of the web build: name, and a file of the unpacked
 # tree that shows it is there.

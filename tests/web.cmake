@@ -39,10 +39,12 @@ if(NOT MOUSESKETCH_SANITIZE)
     MOUSESKETCH_RECORDER="$<TARGET_FILE:mousesketch-record>"
     MOUSESKETCH_SHAPES_RECORDER="$<TARGET_FILE:mousesketch-shapes-record>"
     MOUSESKETCH_MINIMAL_RECORDER="$<TARGET_FILE:mousesketch-minimal-record>"
+    MOUSESKETCH_GENERATIVE_RECORDER="$<TARGET_FILE:mousesketch-generative-record>"
+    MOUSESKETCH_IMAGES_RECORDER="$<TARGET_FILE:mousesketch-images-record>"
     MOUSESKETCH_EXAMPLE_SHAPES="$<TARGET_FILE:mousesketch-shapes>"
     MOUSESKETCH_PROBE="$<TARGET_FILE:mousesketch-probe>")
   add_dependencies(mousesketch_web_tests mousesketch-record mousesketch-shapes-record mousesketch-minimal-record mousesketch-shapes
-                   mousesketch-probe)
+                   mousesketch-generative-record mousesketch-images-record mousesketch-probe)
   mousesketch_target_options(mousesketch_web_tests)
   gtest_discover_tests(mousesketch_web_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED web_pages LABELS web)

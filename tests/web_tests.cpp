@@ -61,11 +61,14 @@ Frame loadPng(const std::string& path) {
     return f;
 }
 
-// How a frame of the page compares with the native one. Two rasterisers
-// (SwiftShader in the browser, llvmpipe natively) may decide the pixels that
-// an edge passes close to their centres differently: those differences lie
-// on an edge between the same two colours in both frames. Anything else
-// (a shape missing, moved, of another colour) is off such an edge.
+// How a frame of the page compares with the native one. Both are drawn by
+// Mesa's llvmpipe (the browser's WebGL runs on it too), but not through the
+// same arithmetic: the browser's GL emulation transforms a vertex by the
+// modelview and then the projection matrix, GL's fixed function by their
+// product, and the two round differently in the last bit. A pixel whose
+// centre an edge passes that close to may then differ: it lies on an edge
+// between the same two colours in both frames. Anything else (a shape
+// missing, moved, of another colour) is off such an edge.
 struct Comparison {
     long differing = 0;  // pixels of another colour
     long offEdge = 0;    // of those, pixels whose colour in either frame is nowhere within one pixel in the other
@@ -134,18 +137,18 @@ bool record(const std::string& recorder, const std::vector<std::string>& args, R
 }
 
 // --- The sketches against the native ones ---
-// The share of a frame's edge pixels that the two rasterisers may decide
-// differently: measured, at most 3 in 100 (a figure drawn one pixel off
-// differs in most of them).
-const long kEdgeShareDenominator = 20;
+// The share of a frame's edge pixels that may differ so: measured, at most
+// 2 in 786 (a figure drawn one pixel off differs in most of them).
+const long kEdgeShareDenominator = 200;
 
 class WebSketch : public harness::BrowserTest {
 protected:
     // Records `recorder` natively for `frames` frames at `fps` (its default
     // pointer loop), runs `page` on the same clock and pointer, and compares
-    // them frame by frame and line by line. The page's last frame stays in `last`.
+    // them frame by frame and line by line (each line as `sameLine` gives
+    // it). The page's last frame stays in `last`, the native one in `nativeLast`.
     void expectAsNative(const std::string& page, const std::string& recorder, int fps, long frames, int width,
-                        int height) {
+                        int height, std::string (*sameLine)(const std::string&) = nullptr) {
         Recording native;
         std::string why;
         const double seconds = static_cast<double>(frames) / fps;
@@ -179,7 +182,12 @@ protected:
         collect();
         EXPECT_TRUE(errors.empty()) << errors.front();
         ASSERT_EQ(lines.size(), native.lines.size()) << "lines printed";
-        for (size_t i = 0; i < lines.size(); i++) ASSERT_EQ(lines[i], native.lines[i]) << "line " << i;
+        for (size_t i = 0; i < lines.size(); i++) {
+            ASSERT_EQ(sameLine ? sameLine(lines[i]) : lines[i], sameLine ? sameLine(native.lines[i]) : native.lines[i])
+                << "line " << i;
+        }
+        nextFrame = frames;
+        nextPath = loop;
     }
 
     // Runs the open page's frame k as the recorder runs the native sketch's:
@@ -203,9 +211,19 @@ protected:
         ASSERT_EQ(number("__test.frame()"), 1) << "frame " << k << ": the page asked for no animation frame";
     }
 
+    // Pixels of the w x h rectangle at (x, y) in which `a` and `b` differ.
+    static long differingIn(const Frame& a, const Frame& b, int x, int y, int w, int h) {
+        long n = 0;
+        for (int row = y; row < y + h; row++)
+            for (int col = x; col < x + w; col++) n += a.at(col, row) != b.at(col, row);
+        return n;
+    }
+
     Frame last;                        // the page's latest frame
     Frame nativeLast;                  // and the native one
     int pointerX = -1, pointerY = -1;  // where the pointer was moved last
+    long nextFrame = 0;                // the page's next frame after expectAsNative
+    recorder::PointerPath nextPath;    // and the pointer's path there
 };
 
 // The mouse: its tail's ten lines per update and its frames, 3 s of the pointer's loop.
@@ -236,6 +254,94 @@ TEST_F(WebSketch, ShapesAsTheNativeOnesWithTheStarsHoleAndTheDartsNotch) {
 
 TEST_F(WebSketch, MinimalAsTheNativeOne) {
     expectAsNative("examples/mousesketch-minimal.html", MOUSESKETCH_MINIMAL_RECORDER, 30, 30, 640, 480);
+}
+
+// The third example: its field of rectangles, its seeded particles, its text
+// (GLUT's glyphs, drawn where glBitmap puts them natively) and its title, as
+// the native frames; only the discs' edges may differ. S then saves the
+// canvas, which the page offers as a download: the file is the frame.
+TEST_F(WebSketch, GenerativeAsTheNativeOneWithItsTextGridAndSavedScreen) {
+    expectAsNative("examples/mousesketch-generative.html", MOUSESKETCH_GENERATIVE_RECORDER, 30, 45, 1024, 768);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(text("document.title"), "generative");
+    const uint32_t white = 0xffffff, black = 0x000000;
+    long letters = 0;
+    for (int y = 8; y < 48; y++)
+        for (int x = 8; x < 328; x++) letters += last.at(x, y) == white;
+    EXPECT_GT(letters, 300) << "the text panel's letters";
+    EXPECT_EQ(last.at(9, 9), black);
+    EXPECT_EQ(differingIn(last, nativeLast, 0, 0, 336, 56), 0) << "pixels of the text panel";
+    // Every pixel that differs lies beside a particle (red 255): the grid's
+    // rectangles and their gaps are as natively.
+    long offParticles = 0;
+    for (int y = 0; y < 768; y++)
+        for (int x = 0; x < 1024; x++) {
+            if (last.at(x, y) == nativeLast.at(x, y)) continue;
+            bool bByParticle = false;
+            for (int dy = -1; dy <= 1 && !bByParticle; dy++)
+                for (int dx = -1; dx <= 1 && !bByParticle; dx++) {
+                    const int nx = x + dx, ny = y + dy;
+                    bByParticle = nx >= 0 && ny >= 0 && nx < 1024 && ny < 768 &&
+                                  (nativeLast.at(nx, ny) >> 16 == 255 || last.at(nx, ny) >> 16 == 255);
+                }
+            offParticles += !bByParticle;
+        }
+    EXPECT_EQ(offParticles, 0) << "pixels that differ away from the particles";
+
+    char dir[] = "/tmp/mousesketch-web-downloads-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    allowDownloads(dir);
+    keyEvent(true, "s", "KeyS", 83, "s");
+    keyEvent(false, "s", "KeyS", 83);
+    runFrame(nextFrame, 30, nextPath, 1024, 768);
+    const Frame saved = readFrame();
+    collect();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_FALSE(lines.empty());
+    const std::string name = lines.back().substr(lines.back().find(' ') + 1);
+    ASSERT_EQ(lines.back(), "saved generative-" + std::to_string(100000 + nextFrame).substr(1) + ".png");
+    const std::string path = std::string(dir) + "/" + name;
+    EXPECT_TRUE(harness::waitUntil([&] { return access(path.c_str(), R_OK) == 0; }, 20)) << "no download " << path;
+    const Frame file = loadPng(path);
+    ASSERT_TRUE(file.valid()) << path;
+    const Comparison c = compare(file, saved);
+    EXPECT_TRUE(c.bComparable) << file.width << " x " << file.height;
+    EXPECT_EQ(c.differing, 0) << "pixels of the downloaded file unlike the canvas";
+    harness::removeTree(dir);
+}
+
+// The decoder's own words on a damaged file (natively FreeImage's, in the
+// page the browser's) left out of a line.
+std::string withoutDecoderWords(const std::string& line) {
+    const size_t at = line.find(" file (");
+    return at == std::string::npos ? line : line.substr(0, at) + " file";
+}
+
+// The images of the page's package load, fail and draw as natively: the
+// PNG with partly transparent pixels blended over what is below, the opaque
+// PNG, the JPEG and the BMP at their size and stretched, every pixel the
+// same; the broken file and the one not packaged fail with the native error
+// lines, and the shapes and text drawn after the images are neither
+// textured nor blended. The page hides the pointer over the canvas (the
+// canvas's CSS cursor) and shows it again on C.
+TEST_F(WebSketch, ImagesPackagedWithThePageLoadAndDrawAsNatively) {
+    const std::string recorder = MOUSESKETCH_IMAGES_RECORDER;
+    ASSERT_EQ(chdir(recorder.substr(0, recorder.rfind('/')).c_str()), 0);  // where its images are natively
+    expectAsNative("tests/web/mousesketch-images.html", recorder, 30, 8, 700, 260, withoutDecoderWords);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(differingIn(last, nativeLast, 0, 0, 700, 170), 0) << "pixels of the images";
+    EXPECT_EQ(differingIn(last, nativeLast, 0, 225, 330, 20), 0) << "pixels of the text";
+    EXPECT_EQ(last.at(30, 190), 0x5ac878u) << "a rectangle after the images";
+    EXPECT_EQ(last.at(270, 190), 0xffffffu) << "half-transparent white, not blended";
+
+    EXPECT_EQ(text("document.title"), "images");
+    EXPECT_EQ(text("document.getElementById('canvas').style.cursor"), "none");
+    keyEvent(true, "c", "KeyC", 67, "c");
+    keyEvent(false, "c", "KeyC", 67);
+    EXPECT_EQ(text("document.getElementById('canvas').style.cursor"), "auto");
+    keyEvent(true, "h", "KeyH", 72, "h");
+    keyEvent(false, "h", "KeyH", 72);
+    EXPECT_EQ(text("document.getElementById('canvas').style.cursor"), "none");
 }
 
 // --- Input and the exit sequence, against the native probe ---

@@ -14,16 +14,14 @@
 //     page's event loop, which runs the exit sequence (atexit) once;
 //   - full screen needs a user's gesture; without one nothing happens.
 // Game mode, window position, display strings and swap control do not exist
-// in a page: those requests do nothing (see the README).
+// in a page: those requests do nothing (see the README). The GL and GLUT calls
+// that the browser lacks are in ofAppGlutPlatformWebGL.cpp.
 #include "ofAppGlutPlatform.h"
 
 #include "ofAppGlutWindow.h"
 #include "ofAppRunner.h"
 #include "ofSystemUIMode.h"
 
-#define GL_GLEXT_PROTOTYPES  // glBlendFuncSeparate
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <GL/glut.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -32,7 +30,6 @@
 
 // --- Constants ---
 static const char* const kCanvas = "#canvas";  // the page's canvas (app/web/shell.html)
-static const int kMaxAttribDepth = 16;          // glPushAttrib's stack, as GL's minimum
 
 // Named keys as GLUT on X11 reports them: a character byte, or a special code.
 struct NamedKey {
@@ -70,13 +67,6 @@ static bool bFullScreen = false;      // the window asked for full screen and ha
 static int reportedW = -1;            // the canvas size last reported to the window, pixels
 static int reportedH = -1;
 static int systemUIMode = kUIModeNormal;  // last requested mode
-
-struct BlendState {
-    GLboolean bBlend;
-    GLint srcRgb, dstRgb, srcAlpha, dstAlpha;
-};
-static BlendState attribStack[kMaxAttribDepth];  // what glPushAttrib saved
-static int attribDepth = 0;                      // entries in attribStack
 
 // --- Page helpers ---
 // The point (clientX, clientY) of the page in canvas pixels, origin top-left:
@@ -357,30 +347,4 @@ void SetSystemUIMode(int mode, int) {
 
 int GetSystemUIMode() {
     return systemUIMode;
-}
-
-// --- GL attribute stack ---
-// WebGL has no attribute stack and Emscripten's immediate-mode emulation
-// none either; the drawing module saves only the colour-buffer and enable
-// bits (blending, its function) around smoothed outlines.
-extern "C" void glPushAttrib(GLbitfield) {
-    if (attribDepth == kMaxAttribDepth) return;  // GL reports GL_STACK_OVERFLOW and saves nothing
-    BlendState& s = attribStack[attribDepth++];
-    s.bBlend = glIsEnabled(GL_BLEND);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &s.srcRgb);
-    glGetIntegerv(GL_BLEND_DST_RGB, &s.dstRgb);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.srcAlpha);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.dstAlpha);
-}
-
-extern "C" void glPopAttrib() {
-    if (attribDepth == 0) return;  // GL_STACK_UNDERFLOW
-    const BlendState& s = attribStack[--attribDepth];
-    if (s.bBlend) {
-        glEnable(GL_BLEND);
-    } else {
-        glDisable(GL_BLEND);
-    }
-    glBlendFuncSeparate(static_cast<GLenum>(s.srcRgb), static_cast<GLenum>(s.dstRgb),
-                        static_cast<GLenum>(s.srcAlpha), static_cast<GLenum>(s.dstAlpha));
 }

@@ -191,6 +191,15 @@ protected:
         }
     }
 
+    // Downloads go to `dir` without asking, under the names the page gives them.
+    void allowDownloads(const std::string& dir) {
+        Json params = new Poco::JSON::Object;
+        params->set("behavior", "allow");
+        params->set("downloadPath", dir);
+        std::string error;
+        if (!browser.call("Browser.setDownloadBehavior", params, error)) ADD_FAILURE() << error;
+    }
+
     // The canvas as the latest frame left it.
     Frame readFrame() {
         Frame f;
