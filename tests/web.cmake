@@ -30,7 +30,8 @@ if(NOT MOUSESKETCH_SANITIZE)
   set_tests_properties(web_missing_tools PROPERTIES TIMEOUT 120 LABELS web)
 
   add_executable(mousesketch_web_tests web_tests.cpp ${PROJECT_SOURCE_DIR}/recorder/Options.cpp)
-  target_include_directories(mousesketch_web_tests PRIVATE support ${PROJECT_SOURCE_DIR}/recorder)
+  target_include_directories(mousesketch_web_tests PRIVATE support ${PROJECT_SOURCE_DIR}/recorder
+                             ${PROJECT_SOURCE_DIR}/framework/app)  # ofKeys.h
   target_link_libraries(mousesketch_web_tests PRIVATE GTest::gtest_main mousesketch_harness_web mousesketch_program_test
                         FreeImage::FreeImage)
   target_compile_definitions(mousesketch_web_tests PRIVATE

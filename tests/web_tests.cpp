@@ -7,6 +7,7 @@
 
 #include "Files.h"
 #include "Options.h"
+#include "ofKeys.h"
 #include "Process.h"
 #include "XDriver.h"
 #include "XServer.h"
@@ -368,6 +369,7 @@ const Key kControl{XK_Control_L, "Control", "ControlLeft", 17, "", 2};
 const Key kA{XK_a, "a", "KeyA", 65, "a", 0};
 const Key kShiftedA{XK_a, "A", "KeyA", 65, "A", 0};
 const Key kEscape{XK_Escape, "Escape", "Escape", 27, "", 0};
+const Key kAlt{XK_Alt_L, "Alt", "AltLeft", 18, "", 1};
 
 std::vector<Step> inputScript() {
     std::vector<Step> s;
@@ -396,11 +398,18 @@ std::vector<Step> inputScript() {
     s.push_back({Step::KeyDown, 0, 0, 0, kControl});
     key(kA);
     s.push_back({Step::KeyUp, 0, 0, 0, kControl});
+    s.push_back({Step::KeyDown, 0, 0, 0, kAlt});
+    key(kA);
+    s.push_back({Step::KeyUp, 0, 0, 0, kAlt});
     for (const Key& k : {Key{XK_F1, "F1", "F1", 112, "", 0}, Key{XK_Left, "ArrowLeft", "ArrowLeft", 37, "", 0},
                          Key{XK_Home, "Home", "Home", 36, "", 0}, Key{XK_BackSpace, "Backspace", "Backspace", 8, "", 0},
                          Key{XK_Delete, "Delete", "Delete", 46, "", 0}, Key{XK_Return, "Enter", "Enter", 13, "\r", 0},
                          Key{XK_Tab, "Tab", "Tab", 9, "", 0}, Key{XK_space, " ", "Space", 32, " ", 0},
-                         Key{XK_1, "1", "Digit1", 49, "1", 0}})
+                         Key{XK_1, "1", "Digit1", 49, "1", 0}, Key{XK_F12, "F12", "F12", 123, "", 0},
+                         Key{XK_Up, "ArrowUp", "ArrowUp", 38, "", 0}, Key{XK_Next, "PageDown", "PageDown", 34, "", 0},
+                         Key{XK_End, "End", "End", 35, "", 0}, Key{XK_Insert, "Insert", "Insert", 45, "", 0},
+                         Key{XK_Shift_R, "Shift", "ShiftRight", 16, "", 0},
+                         Key{XK_Control_R, "Control", "ControlRight", 17, "", 0}})
         key(k);
     s.push_back({Step::KeyDown, 0, 0, 0, kEscape});  // the end: no release follows
     return s;
@@ -505,7 +514,7 @@ protected:
 };
 
 // Every call the probe prints, for the same pointer moves, drags, clicks,
-// wheel and keys (characters, Shift, Ctrl, special keys), and Escape's exit
+// wheel and keys (characters, Shift, Ctrl, Alt, the special keys), and Escape's exit
 // sequence, are those of the native probe, in the same order; after Escape
 // nothing more runs, and the page reports no error.
 TEST_F(WebInput, ReachesTheSketchAsNativeInputDoesAndEscapeEndsItOnce) {
@@ -530,6 +539,12 @@ TEST_F(WebInput, ReachesTheSketchAsNativeInputDoesAndEscapeEndsItOnce) {
     const std::vector<std::string> page = withoutUpdates(lines);
     for (size_t i = 0; i < std::max(page.size(), native.size()); i++) {
         EXPECT_EQ(i < page.size() ? page[i] : "(none)", i < native.size() ? native[i] : "(none)") << "line " << i;
+    }
+    // Among them the named keys, as the codes ofKeys.h gives them.
+    for (int code : {OF_KEY_F1, OF_KEY_F12, OF_KEY_LEFT, OF_KEY_UP, OF_KEY_PAGE_DOWN, OF_KEY_HOME, OF_KEY_END,
+                     OF_KEY_INSERT, OF_KEY_SHIFT_L, OF_KEY_SHIFT_R, OF_KEY_CTRL_L, OF_KEY_CTRL_R, OF_KEY_ALT_L,
+                     OF_KEY_BACKSPACE, OF_KEY_DEL, OF_KEY_RETURN, OF_KEY_TAB}) {
+        EXPECT_NE(std::find(page.begin(), page.end(), "keyPressed " + std::to_string(code)), page.end()) << code;
     }
 }
 
