@@ -62,6 +62,23 @@ Frame loadPng(const std::string& path) {
     return f;
 }
 
+// A file's pixels as FreeImage decodes them natively: RGBA, rows top-down; empty when it cannot.
+std::vector<uint8_t> rgbaOf(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    FIBITMAP* loaded = FreeImage_Load(FreeImage_GetFileType(path.c_str()), path.c_str(), PNG_IGNOREGAMMA);
+    FIBITMAP* dib = loaded ? FreeImage_ConvertTo32Bits(loaded) : nullptr;
+    if (loaded) FreeImage_Unload(loaded);
+    if (!dib) return rgba;
+    const int w = static_cast<int>(FreeImage_GetWidth(dib)), h = static_cast<int>(FreeImage_GetHeight(dib));
+    for (int y = h - 1; y >= 0; y--) {
+        const BYTE* row = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < w; x++, row += 4)
+            rgba.insert(rgba.end(), {row[FI_RGBA_RED], row[FI_RGBA_GREEN], row[FI_RGBA_BLUE], row[FI_RGBA_ALPHA]});
+    }
+    FreeImage_Unload(dib);
+    return rgba;
+}
+
 // How a frame of the page compares with the native one. Both are drawn by
 // Mesa's llvmpipe (the browser's WebGL runs on it too), but not through the
 // same arithmetic: the browser's GL emulation transforms a vertex by the
@@ -324,7 +341,9 @@ std::string withoutDecoderWords(const std::string& line) {
 // same; the broken file and the one not packaged fail with the native error
 // lines, and the shapes and text drawn after the images are neither
 // textured nor blended. The page hides the pointer over the canvas (the
-// canvas's CSS cursor) and shows it again on C.
+// canvas's CSS cursor) and shows it again on C. A saved PNG is downloaded
+// with every byte of every pixel, alpha included; BMP the browser does not
+// write, which the page says in one line.
 TEST_F(WebSketch, ImagesPackagedWithThePageLoadAndDrawAsNatively) {
     const std::string recorder = MOUSESKETCH_IMAGES_RECORDER;
     ASSERT_EQ(chdir(recorder.substr(0, recorder.rfind('/')).c_str()), 0);  // where its images are natively
@@ -343,6 +362,27 @@ TEST_F(WebSketch, ImagesPackagedWithThePageLoadAndDrawAsNatively) {
     keyEvent(true, "h", "KeyH", 72, "h");
     keyEvent(false, "h", "KeyH", 72);
     EXPECT_EQ(text("document.getElementById('canvas').style.cursor"), "none");
+
+    char dir[] = "/tmp/mousesketch-web-downloads-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    allowDownloads(dir);
+    const std::string saved = std::string(dir) + "/pattern-saved.png";
+    keyEvent(true, "p", "KeyP", 80, "p");
+    keyEvent(false, "p", "KeyP", 80);
+    EXPECT_TRUE(harness::waitUntil([&] { return access(saved.c_str(), R_OK) == 0; }, 20)) << "no download " << saved;
+    const std::vector<uint8_t> original = rgbaOf("images/pattern.png");
+    ASSERT_EQ(original.size(), 24u * 16 * 4);
+    EXPECT_TRUE(rgbaOf(saved) == original) << "the downloaded PNG's pixels";
+    keyEvent(true, "b", "KeyB", 66, "b");
+    keyEvent(false, "b", "KeyB", 66);
+    harness::sleepMs(200);
+    collect();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "OF_ERROR: ofImage::saveImage: cannot save \"pattern-saved.bmp\": the browser writes no BMP "
+                        "files (save as .png or .jpg)"),
+              lines.end());
+    harness::removeTree(dir);
 }
 
 // --- Input and the exit sequence, against the native probe ---

@@ -3,9 +3,10 @@
 // instead.
 //   - Decoding: a browser decodes only asynchronously, so the images are those
 //     the page is packaged with (mousesketch_add_sketch's DATA), decoded before
-//     the sketch starts (app/web/images.js); loadImage takes their pixels. A
-//     file written while the sketch runs cannot be decoded.
-//   - Encoding: through a canvas, PNG and JPEG; the browser writes no BMP.
+//     the sketch starts (app/web/images.js); loadImage takes their pixels, the
+//     same bytes as FreeImage's. A file written while the sketch runs cannot
+//     be decoded.
+//   - Encoding: by the browser too, PNG and JPEG; it writes no BMP.
 //   - A saved file, once written to the page's file system, is offered to the
 //     user as a download under its own name: a page cannot write the user's
 //     files (ofSaveScreen thus downloads the canvas as a PNG).
@@ -37,24 +38,16 @@ EM_JS(void, copyDecodedImage, (const char* path, unsigned char* out), {
     HEAPU8.set(Module['decodedImages'][PATH_FS.resolve(UTF8ToString(path))].rgba, out);
 });
 
-// w x h RGBA pixels encoded as `type` by a canvas (opaque for JPEG, whose
-// canvas would blend transparent pixels with black); the file's size, kept
-// for copyEncodedImage, or 0 when the browser does not encode that type.
-EM_JS(int, encodeInCanvas, (const unsigned char* rgba, int w, int h, const char* typeName, float quality), {
+// w x h RGBA pixels encoded as `type` by the browser (app/web/images.js),
+// opaque for JPEG; the file's size, kept for copyEncodedImage, or 0 when the
+// browser does not write that type.
+EM_JS(int, encodeInBrowser, (const unsigned char* rgba, int w, int h, const char* typeName, float quality), {
     var type = UTF8ToString(typeName);
-    var pixels = new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + w * h * 4));
+    var pixels = HEAPU8.slice(rgba, rgba + w * h * 4);
     if (type !== 'image/png') for (var i = 3; i < pixels.length; i += 4) pixels[i] = 255;
-    var canvas = document.createElement('canvas');
-    canvas.width = w;
-    canvas.height = h;
-    canvas.getContext('2d').putImageData(new ImageData(pixels, w, h), 0, 0);
-    var url = canvas.toDataURL(type, quality);
-    if (url.indexOf('data:' + type + ';base64,') !== 0) return 0;  // another type means this one is not written
-    var text = atob(url.substring(url.indexOf(',') + 1));
-    var bytes = new Uint8Array(text.length);
-    for (var k = 0; k < text.length; k++) bytes[k] = text.charCodeAt(k);
+    var bytes = Module['encodeImage'](pixels, w, h, type, quality);
     Module['encodedImage'] = bytes;
-    return bytes.length;
+    return bytes ? bytes.length : 0;
 });
 
 EM_JS(void, copyEncodedImage, (unsigned char* out), {
@@ -117,7 +110,7 @@ bool encodeImage(const std::vector<unsigned char>& rgba, int w, int h, ImageForm
         return false;
     }
     const bool bPng = format == ImageFormat::Png;
-    const int size = encodeInCanvas(rgba.data(), w, h, bPng ? "image/png" : "image/jpeg", kJpegQuality);
+    const int size = encodeInBrowser(rgba.data(), w, h, bPng ? "image/png" : "image/jpeg", kJpegQuality);
     if (size <= 0) {
         why = "the image could not be encoded";
         return false;

@@ -5,7 +5,7 @@
 // size and stretched, over and under shapes and text, so that the state an
 // image changes for its draw (texturing, blending) shows if it is not put
 // back. It names its window and hides the pointer; C shows it again, H hides
-// it.
+// it. P saves the first image as pattern-saved.png, B as pattern-saved.bmp.
 #include "ofMain.h"
 
 #include <cstdio>
@@ -47,6 +47,8 @@ public:
     void keyPressed(int key) override {
         if (key == 'c') ofShowCursor();
         if (key == 'h') ofHideCursor();
+        if (key == 'p') images[0].saveImage("pattern-saved.png");
+        if (key == 'b') images[0].saveImage("pattern-saved.bmp");
     }
 
 private:
