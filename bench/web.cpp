@@ -1,8 +1,9 @@
 // The web build's pages in the benchmark (mousesketch_bench --web): the size
-// of each page (its .html, .js and .wasm, as stored and gzip-compressed), the
-// time from navigation to its first frame in a headless Chromium, and the
-// mouse sketch's updates per second there, with the main thread's time per
-// update, beside the native sketch's from the timed comparison.
+// of each page (its .html, .js, .wasm and packaged .data, as stored and
+// gzip-compressed), the time from navigation to its first frame in a headless
+// Chromium, and the updates per second of the mouse sketch and the third
+// example there, with the main thread's time per update, beside the native
+// mouse sketch's from the timed comparison.
 #include "web.h"
 
 #include "Browser.h"
@@ -24,16 +25,24 @@ namespace {
 using harness::Json;
 
 // --- Constants ---
-const char* const kSketchPage = "mousesketch.html";
+// The pages whose rate is measured: the mouse sketch (its native rate is the
+// timed comparison's) and the third example, paced to 60 frames a second.
+const char* const kRatePages[] = {"mousesketch.html", "examples/mousesketch-generative.html"};
 const double kLoadTimeout = 60;  // seconds for a page to draw its first frame
 
 // Counts the page's animation frames and the main thread's time in them,
+// and the frames the sketch drew (each display pass clears the canvas once),
 // from before the page loads: __bench.first is the time (ms from navigation)
 // at which the first frame was done.
 const char* const kFrameCounter = R"js(
 (() => {
   const raf = window.requestAnimationFrame.bind(window);
-  const stats = { first: 0, frames: 0, busy: 0 };
+  const stats = { first: 0, frames: 0, busy: 0, drawn: 0 };
+  const clear = WebGLRenderingContext.prototype.clear;
+  WebGLRenderingContext.prototype.clear = function (mask) {
+    if (this.canvas.id === 'canvas') stats.drawn++;
+    return clear.call(this, mask);
+  };
   window.__bench = stats;
   window.requestAnimationFrame = (cb) => raf((t) => {
     const start = performance.now();
@@ -93,10 +102,49 @@ void closePage(harness::Browser& browser, const std::string& session) {
     browser.call("Page.close", nullptr, error, session, 10);
 }
 
+// The median updates per second of the page at `url` and the main thread's
+// time per update, ms, over the rounds after a warm-up, the pointer moving on
+// its loop. False, with `error`, when the page does not start.
+bool measureRate(harness::Browser& browser, const std::string& url, const WebBenchOptions& o, double& rate,
+                 double& busyMs, std::string& error) {
+    const std::string session = openCounted(browser, url, error);
+    if (session.empty() ||
+        !harness::waitUntil([&] { return evaluateNumber(browser, session, "__bench.frames") > 0; }, kLoadTimeout)) {
+        if (error.empty()) error = "no frame in " + std::to_string(static_cast<int>(kLoadTimeout)) + " s";
+        return false;
+    }
+    std::vector<double> rates, busy;
+    for (int r = 0; r <= o.rounds; r++) {
+        const double start = harness::monotonicSeconds();
+        const double drawn0 = evaluateNumber(browser, session, "__bench.drawn");
+        const double busy0 = evaluateNumber(browser, session, "__bench.busy");
+        while (harness::monotonicSeconds() - start < (r == 0 ? o.warmup : o.seconds)) {
+            const harness::PathPoint p = harness::loopPathAt(harness::monotonicSeconds() - start);
+            Json move = new Poco::JSON::Object;
+            move->set("type", "mouseMoved");
+            move->set("x", static_cast<int>(p.x));
+            move->set("y", static_cast<int>(p.y));
+            browser.call("Input.dispatchMouseEvent", move, error, session);
+            harness::sleepMs(16);
+        }
+        // One update before each frame drawn (a paced page skips animation frames).
+        const double updates = evaluateNumber(browser, session, "__bench.drawn") - drawn0;
+        const double busyTotal = evaluateNumber(browser, session, "__bench.busy") - busy0;
+        const double elapsed = harness::monotonicSeconds() - start;
+        if (r == 0) continue;  // the warm-up
+        rates.push_back(updates / elapsed);
+        busy.push_back(updates > 0 ? busyTotal / updates : 0);
+    }
+    closePage(browser, session);
+    rate = median(rates);
+    busyMs = median(busy);
+    return true;
+}
+
 }  // namespace
 
 bool webPages(const WebBenchOptions& o) {
-    printf("\nThe web build's pages (%s), in headless Chromium (SwiftShader WebGL):\n\n", o.tree.c_str());
+    printf("\nThe web build's pages (%s), in headless Chromium (WebGL on Mesa's llvmpipe):\n\n", o.tree.c_str());
     const std::vector<std::string> pages = harness::listPages(o.tree);
     if (pages.empty()) {
         fprintf(stderr, "web: no pages in %s (make web builds them)\n", o.tree.c_str());
@@ -104,19 +152,21 @@ bool webPages(const WebBenchOptions& o) {
     }
 
     // Sizes.
-    printf("| page | .html | .js | .wasm | total | gzip -9 |\n|---|---:|---:|---:|---:|---:|\n");
+    printf("| page | .html | .js | .wasm | .data | total | gzip -9 |\n|---|---:|---:|---:|---:|---:|---:|\n");
     for (const std::string& page : pages) {
         const std::string base = o.tree + "/" + page.substr(0, page.size() - 5);
-        size_t sizes[3], total = 0, packed = 0;
-        const char* suffixes[] = {".html", ".js", ".wasm"};
-        for (int i = 0; i < 3; i++) {
+        size_t sizes[4], total = 0, packed = 0;
+        const char* suffixes[] = {".html", ".js", ".wasm", ".data"};  // .data only with packaged files
+        for (int i = 0; i < 4; i++) {
             const std::string data = harness::readFile(base + suffixes[i]);
             sizes[i] = data.size();
             total += data.size();
-            packed += gzipSize(data);
+            if (!data.empty()) packed += gzipSize(data);
         }
-        printf("| %s | %.1f KB | %.1f KB | %.1f KB | %.1f KB | %.1f KB |\n", page.c_str(), sizes[0] / 1000.0,
-               sizes[1] / 1000.0, sizes[2] / 1000.0, total / 1000.0, packed / 1000.0);
+        char packagedFiles[32] = "—";
+        if (sizes[3] > 0) snprintf(packagedFiles, sizeof packagedFiles, "%.1f KB", sizes[3] / 1000.0);
+        printf("| %s | %.1f KB | %.1f KB | %.1f KB | %s | %.1f KB | %.1f KB |\n", page.c_str(), sizes[0] / 1000.0,
+               sizes[1] / 1000.0, sizes[2] / 1000.0, packagedFiles, total / 1000.0, packed / 1000.0);
     }
 
     harness::WebServer server(o.tree);
@@ -153,50 +203,30 @@ bool webPages(const WebBenchOptions& o) {
                *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
     }
 
-    // The mouse sketch's updates per second, the pointer on its loop (moved
-    // at each animation frame of the test's, about 60 a second).
-    const std::string session = openCounted(browser, server.url(kSketchPage), error);
-    if (session.empty() ||
-        !harness::waitUntil([&] { return evaluateNumber(browser, session, "__bench.frames") > 0; }, kLoadTimeout)) {
-        fprintf(stderr, "web: %s did not start: %s\n", kSketchPage, error.c_str());
-        return false;
-    }
-    std::vector<double> rates, busy;
-    for (int r = 0; r <= o.rounds; r++) {
-        const double start = harness::monotonicSeconds();
-        const double frames0 = evaluateNumber(browser, session, "__bench.frames");
-        const double busy0 = evaluateNumber(browser, session, "__bench.busy");
-        while (harness::monotonicSeconds() - start < (r == 0 ? o.warmup : o.seconds)) {
-            const harness::PathPoint p = harness::loopPathAt(harness::monotonicSeconds() - start);
-            Json move = new Poco::JSON::Object;
-            move->set("type", "mouseMoved");
-            move->set("x", static_cast<int>(p.x));
-            move->set("y", static_cast<int>(p.y));
-            browser.call("Input.dispatchMouseEvent", move, error, session);
-            harness::sleepMs(16);
+    // Updates per second, the pointer on its loop (moved at each animation
+    // frame of the test's, about 60 a second).
+    printf("\nUpdates, %d rounds of %.0f s after %.0f s of warm-up (medians):\n\n", o.rounds, o.seconds, o.warmup);
+    printf("| page | updates per second | main-thread time per update (ms) | native updates per second | native CPU per update (ms) |\n"
+           "|---|---:|---:|---:|---:|\n");
+    for (const char* page : kRatePages) {
+        double rate = 0, busy = 0;
+        if (!measureRate(browser, server.url(page), o, rate, busy, error)) {
+            fprintf(stderr, "web: %s: %s\n", page, error.c_str());
+            return false;
         }
-        const double frames = evaluateNumber(browser, session, "__bench.frames") - frames0;
-        const double busyMs = evaluateNumber(browser, session, "__bench.busy") - busy0;
-        const double elapsed = harness::monotonicSeconds() - start;
-        if (r == 0) continue;  // the warm-up
-        // One update per animation frame (the sketch sets no frame rate).
-        rates.push_back(frames / elapsed);
-        busy.push_back(frames > 0 ? busyMs / frames : 0);
+        const bool bMouse = page == kRatePages[0];
+        const auto native = [](double v, bool bMeasured) {
+            static char buf[2][32];
+            static int next = 0;
+            char* out = buf[next++ % 2];
+            if (!bMeasured || v <= 0) return static_cast<const char*>("(not measured)");
+            snprintf(out, sizeof buf[0], "%.3f", v);
+            return static_cast<const char*>(out);
+        };
+        printf("| %s | %.1f | %.3f | %s | %s |\n", page, rate, busy, native(o.nativeUpdatesPerSecond, bMouse),
+               native(o.nativeCpuMsPerUpdate, bMouse));
     }
-    closePage(browser, session);
-    printf("\nThe mouse sketch, %d rounds of %.0f s after %.0f s of warm-up (medians):\n\n", o.rounds, o.seconds,
-           o.warmup);
-    printf("| | in the browser | native |\n|---|---:|---:|\n");
-    const auto native = [](double v, const char* format) {
-        static char buf[32];
-        if (v <= 0) return "(not measured)";
-        snprintf(buf, sizeof buf, format, v);
-        return static_cast<const char*>(buf);
-    };
-    printf("| updates per second | %.1f | %s |\n", median(rates), native(o.nativeUpdatesPerSecond, "%.1f"));
-    printf("| main-thread time per update (ms) | %.3f | %s |\n", median(busy),
-           native(o.nativeCpuMsPerUpdate, "%.3f (CPU)"));
-    printf("\nIn the browser one update runs per animation frame, which follows the display's refresh;"
-           " natively the loop runs unthrottled on Xvfb.\n");
+    printf("\nIn the browser one update runs per animation frame, which follows the display's refresh (the third"
+           " example paces itself to 60); natively the mouse's loop runs unthrottled on Xvfb.\n");
     return true;
 }

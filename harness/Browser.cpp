@@ -115,9 +115,13 @@ bool Browser::start(std::string& error, int width, int height) {
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
     // Its environment: Mesa's EGL without an X server, in software on
-    // llvmpipe whatever GPU the machine has, as on Xvfb.
-    std::vector<std::string> env =
-        environmentWith({"EGL_PLATFORM=surfaceless", "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"});
+    // llvmpipe whatever GPU the machine has, as on Xvfb; rasterising on the
+    // GPU process's own thread unless LP_NUM_THREADS says otherwise (its
+    // worker threads would mostly wait, and a page starts sooner without them).
+    std::vector<std::string> settings = {"EGL_PLATFORM=surfaceless", "LIBGL_ALWAYS_SOFTWARE=1",
+                                         "GALLIUM_DRIVER=llvmpipe"};
+    if (!getenv("LP_NUM_THREADS")) settings.push_back("LP_NUM_THREADS=0");
+    std::vector<std::string> env = environmentWith(settings);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(&e[0]);
     envp.push_back(nullptr);
