@@ -4,6 +4,8 @@
 # fixture web_pages builds first. Not in the sanitizer tree: the pages are
 # built without its flags, and the browser is the same.
 if(NOT MOUSESKETCH_SANITIZE)
+  add_subdirectory(web)  # the browser tests' own sketches, natively
+
   # The pages the web tree has, one per sketch of this tree, where this tree
   # has the program: build-web/mousesketch.html, build-web/examples/...
   get_property(sketches GLOBAL PROPERTY MOUSESKETCH_SKETCHES)
@@ -17,8 +19,6 @@ if(NOT MOUSESKETCH_SANITIZE)
     list(APPEND web_pages ${page})
   endforeach()
   string(JOIN "," web_pages ${web_pages})
-
-  add_subdirectory(web)  # the probe, natively
 
   add_test(NAME web_pages COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/web/build.cmake)
   set_tests_properties(web_pages PROPERTIES FIXTURES_SETUP web_pages TIMEOUT 900)

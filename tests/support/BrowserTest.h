@@ -163,7 +163,7 @@ protected:
     // Takes the page's events: console lines (standard output and standard
     // error) go to `lines`, and every error the page reports (console.error,
     // an uncaught exception, an error of the browser's log: a resource that
-    // did not load, a WebGL error) to `errors`.
+    // did not load; a GL error, which WebGL logs as a warning) to `errors`.
     void collect() {
         for (const BrowserEvent& e : browser.takeEvents()) {
             if (e.session != session) continue;
@@ -184,7 +184,9 @@ protected:
                 }
             } else if (e.method == "Runtime.exceptionThrown") {
                 errors.push_back("exception: " + jsonText(jsonObject(e.params, "exceptionDetails")));
-            } else if (e.method == "Log.entryAdded" && jsonString(e.params, "entry.level") == "error") {
+            } else if (e.method == "Log.entryAdded" &&
+                       (jsonString(e.params, "entry.level") == "error" ||
+                        jsonString(e.params, "entry.text").rfind("WebGL:", 0) == 0)) {
                 errors.push_back("log: " + jsonString(e.params, "entry.text") + " " +
                                  jsonString(e.params, "entry.url"));
             }
