@@ -29,29 +29,29 @@ static const int kMaxAttribDepth = 16;  // glPushAttrib's stack, as GL's minimum
 // The capabilities that GL_ENABLE_BIT saves, among those the emulation keeps
 // (it ignores line smoothing and the other desktop-only ones); GL_TEXTURE_2D,
 // which the emulation keeps apart, is saved on its own.
-static const GLenum kEnableCaps[] = {GL_BLEND,   GL_CULL_FACE,    GL_DEPTH_TEST,          GL_DITHER,
+static const GLenum kEnableCaps[] = {GL_BLEND,        GL_CULL_FACE,    GL_DEPTH_TEST,          GL_DITHER,
                                      GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_POLYGON_OFFSET_FILL, GL_ALPHA_TEST};
 static const int kEnableCapCount = sizeof kEnableCaps / sizeof kEnableCaps[0];
 
 // --- State ---
 struct Attributes {
-    GLbitfield mask;                  // what glPushAttrib was asked to save
-    GLboolean enabled[kEnableCapCount];  // GL_ENABLE_BIT: kEnableCaps in order
-    bool bTexture2D;                  // and the 2D texture of the active unit
-    GLboolean bBlend;                 // GL_COLOR_BUFFER_BIT
+    GLbitfield mask;                     // what glPushAttrib was asked to save
+    GLboolean enabled[kEnableCapCount];  // GL_ENABLE_BIT: kEnableCaps in order,
+    bool bTexture2D;                     // and 2D texturing of the active unit
+    GLboolean bBlend;                    // GL_COLOR_BUFFER_BIT: blending, its function and equation,
     GLint blendSrcRgb, blendDstRgb, blendSrcAlpha, blendDstAlpha;
     GLint blendEquationRgb, blendEquationAlpha;
-    GLboolean colorMask[4];
-    GLfloat clearColor[4];
-    GLint texture2D;                  // GL_TEXTURE_BIT: the active unit's binding and environment mode
-    GLint envMode;
+    GLboolean colorMask[4];              // the colour mask
+    GLfloat clearColor[4];               // and the clear colour
+    GLint texture2D;                     // GL_TEXTURE_BIT: the active unit's 2D texture
+    GLint envMode;                       // and its environment mode
 };
 static Attributes attribStack[kMaxAttribDepth];  // what glPushAttrib saved
 static int attribDepth = 0;                      // entries in attribStack
 
-static float rasterX = 0;                          // the raster position, window pixels from the bottom-left
+static float rasterX = 0;                    // the raster position, window pixels from the bottom-left
 static float rasterY = 0;
-static float rasterColor[4] = {1, 1, 1, 1};        // the colour latched with it, fractions 0..1
+static float rasterColor[4] = {1, 1, 1, 1};  // the colour latched with it, fractions 0..1
 
 // --- The emulation's own state ---
 // Its current colour (what glColor last set), fractions 0..1.
