@@ -206,25 +206,24 @@ bool webPages(const WebBenchOptions& o) {
     // Updates per second, the pointer on its loop (moved at each animation
     // frame of the test's, about 60 a second).
     printf("\nUpdates, %d rounds of %.0f s after %.0f s of warm-up (medians):\n\n", o.rounds, o.seconds, o.warmup);
-    printf("| page | updates per second | main-thread time per update (ms) | native updates per second | native CPU per update (ms) |\n"
-           "|---|---:|---:|---:|---:|\n");
+    printf("| page | updates per second | main-thread time per update (ms) | native updates per second | native time "
+           "per update (ms) |\n|---|---:|---:|---:|---:|\n");
     for (const char* page : kRatePages) {
         double rate = 0, busy = 0;
         if (!measureRate(browser, server.url(page), o, rate, busy, error)) {
             fprintf(stderr, "web: %s: %s\n", page, error.c_str());
             return false;
         }
-        const bool bMouse = page == kRatePages[0];
-        const auto native = [](double v, bool bMeasured) {
-            static char buf[2][32];
-            static int next = 0;
-            char* out = buf[next++ % 2];
-            if (!bMeasured || v <= 0) return static_cast<const char*>("(not measured)");
-            snprintf(out, sizeof buf[0], "%.3f", v);
-            return static_cast<const char*>(out);
-        };
-        printf("| %s | %.1f | %.3f | %s | %s |\n", page, rate, busy, native(o.nativeUpdatesPerSecond, bMouse),
-               native(o.nativeCpuMsPerUpdate, bMouse));
+        // The native rates are the mouse sketch's, from the timed comparison.
+        std::string nativeRate = "(not measured)", nativeCpu = "(not measured)";
+        if (page == kRatePages[0] && o.nativeUpdatesPerSecond > 0) {
+            char buf[64];
+            snprintf(buf, sizeof buf, "%.1f", o.nativeUpdatesPerSecond);
+            nativeRate = buf;
+            snprintf(buf, sizeof buf, "%.3f (CPU)", o.nativeCpuMsPerUpdate);
+            nativeCpu = buf;
+        }
+        printf("| %s | %.1f | %.3f | %s | %s |\n", page, rate, busy, nativeRate.c_str(), nativeCpu.c_str());
     }
     printf("\nIn the browser one update runs per animation frame, which follows the display's refresh (the third"
            " example paces itself to 60); natively the mouse's loop runs unthrottled on Xvfb.\n");
