@@ -2,10 +2,11 @@
 # Install the Debian packages the build and the run need, when any is missing.
 # As root through apt-get, otherwise through sudo.
 #   --tests  also what the tests need
-#   --web    also what the web build and its tests need (Emscripten, Chromium),
-#            and the Debian sources that the web build compiles (GLU's
-#            tessellator, the part of Poco Foundation that the events use),
-#            unpacked into .cache/web/src/ (or $MOUSESKETCH_WEB_CACHE/src/)
+#   --web    also what the web build and its tests need (Emscripten, Chromium,
+#            Mesa's EGL), and the Debian sources that the web build compiles
+#            (GLU's tessellator, the part of Poco Foundation that the events
+#            use, freeglut's bitmap font data), unpacked into .cache/web/src/
+#            (or $MOUSESKETCH_WEB_CACHE/src/)
 # The sources come through apt-get with a source list and an index of their
 # own in that cache: the machine's own apt configuration is left as it is.
 set -euo pipefail
