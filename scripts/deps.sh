@@ -38,8 +38,8 @@ web_sources=("libglu src/libtess/tess.c" "poco Foundation/src/Mutex.cpp" "freegl
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   echo "deps: not a Debian or Ubuntu system; install by hand: a C++17 compiler, CMake >= 3.20," \
        "Ninja, freeglut, GLU, Mesa, Poco Foundation, FreeImage, libpng, GoogleTest, libX11, libXtst, Xvfb" \
-       "(and ffmpeg for the recorder's --mp4; Emscripten, Chromium and the sources of GLU and" \
-       "Poco in .cache/web/src for the web build)" >&2
+       "(and ffmpeg for the recorder's --mp4; Emscripten, Chromium, Mesa's EGL and the sources of GLU, Poco and" \
+       "freeglut in .cache/web/src for the web build)" >&2
   exit 0
 fi
 
