@@ -607,7 +607,7 @@ protected:
 // the period has passed updates nothing and asks for the next one at once,
 // instead of sleeping (the clock stands still: a sleep would never end, or
 // end in an update); a wall clock set back delays the update by one period
-// of real time at most, as the native sleep does.
+// of the monotonic clock at most, as the native sleep does.
 TEST_F(WebPacing, SkipsAnimationFramesInsteadOfSleepingThroughThePeriod) {
     open("tests/web/mousesketch-probe.html", true);
     ASSERT_TRUE(waitFor("__test.pending() > 0")) << "the probe never started";
@@ -617,7 +617,8 @@ TEST_F(WebPacing, SkipsAnimationFramesInsteadOfSleepingThroughThePeriod) {
     EXPECT_EQ(updatesAt(99), 0);
     EXPECT_EQ(updatesAt(100), 1) << "the period has passed";
     EXPECT_EQ(updatesAt(20), 0) << "the clock set back 80 ms";
-    harness::sleepMs(80);  // more than the period, in real time
+    EXPECT_EQ(updatesAt(20), 0) << "the clock set back, before the period has passed on the monotonic clock";
+    evaluate("__test.elapse(60)");  // more than the period, the wall clock still set back
     EXPECT_EQ(updatesAt(20), 1) << "a clock set back must not stall the page";
     EXPECT_EQ(updatesAt(70), 1) << "the period runs from that update";
     EXPECT_TRUE(errors.empty()) << errors.front();

@@ -70,18 +70,27 @@ const char* const kReadBackScript = R"js(
 
 // Puts the page on the test's clock, before it loads: Date.now (which the
 // sketch's gettimeofday reads) gives the test's time, from 2026-01-01
-// 00:00:00 UTC as the recorder's clock does; requestAnimationFrame only
-// queues, and __test.frame() runs what is queued.
+// 00:00:00 UTC as the recorder's clock does, and performance.now (the page's
+// monotonic clock, which paces a wait) moves with it, but never back:
+// __test.setClock(ms) sets the first, __test.elapse(ms) moves the second
+// alone. requestAnimationFrame only queues, and __test.frame() runs what is
+// queued.
 const char* const kExactClockScript = R"js(
 (() => {
   const start = 1767225600000;
   let now = start;
+  let monotonic = 0;
   Date.now = () => now;
+  performance.now = () => monotonic;
   const queue = [];
   window.requestAnimationFrame = (cb) => { queue.push(cb); return queue.length; };
   window.cancelAnimationFrame = () => {};
   Object.assign(window.__test, {
-    setClock(ms) { now = start + ms; },
+    setClock(ms) {
+      monotonic += Math.max(0, start + ms - now);
+      now = start + ms;
+    },
+    elapse(ms) { monotonic += ms; },
     pending() { return queue.length; },
     frame() {
       const run = queue.splice(0, queue.length);
