@@ -6,6 +6,7 @@
 #include "BrowserTest.h"
 
 #include "Files.h"
+#include "ImageFiles.h"
 #include "Options.h"
 #include "ofKeys.h"
 #include "Process.h"
@@ -306,9 +307,8 @@ TEST_F(WebSketch, GenerativeAsTheNativeOneWithItsTextGridAndSavedScreen) {
         }
     EXPECT_EQ(offParticles, 0) << "pixels that differ away from the particles";
 
-    char dir[] = "/tmp/mousesketch-web-downloads-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    allowDownloads(dir);
+    const imagefiles::TempDir downloads;
+    allowDownloads(downloads.path);
     keyEvent(true, "s", "KeyS", 83, "s");
     keyEvent(false, "s", "KeyS", 83);
     runFrame(nextFrame, 30, nextPath, 1024, 768);
@@ -318,14 +318,13 @@ TEST_F(WebSketch, GenerativeAsTheNativeOneWithItsTextGridAndSavedScreen) {
     ASSERT_FALSE(lines.empty());
     const std::string name = lines.back().substr(lines.back().find(' ') + 1);
     ASSERT_EQ(lines.back(), "saved generative-" + std::to_string(100000 + nextFrame).substr(1) + ".png");
-    const std::string path = std::string(dir) + "/" + name;
+    const std::string path = downloads.file(name);
     EXPECT_TRUE(harness::waitUntil([&] { return access(path.c_str(), R_OK) == 0; }, 20)) << "no download " << path;
     const Frame file = loadPng(path);
     ASSERT_TRUE(file.valid()) << path;
     const Comparison c = compare(file, saved);
     EXPECT_TRUE(c.bComparable) << file.width << " x " << file.height;
     EXPECT_EQ(c.differing, 0) << "pixels of the downloaded file unlike the canvas";
-    harness::removeTree(dir);
 }
 
 // The decoder's own words on a damaged file (natively FreeImage's, in the
@@ -363,10 +362,9 @@ TEST_F(WebSketch, ImagesPackagedWithThePageLoadAndDrawAsNatively) {
     keyEvent(false, "h", "KeyH", 72);
     EXPECT_EQ(text("document.getElementById('canvas').style.cursor"), "none");
 
-    char dir[] = "/tmp/mousesketch-web-downloads-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    allowDownloads(dir);
-    const std::string saved = std::string(dir) + "/pattern-saved.png";
+    const imagefiles::TempDir downloads;
+    allowDownloads(downloads.path);
+    const std::string saved = downloads.file("pattern-saved.png");
     keyEvent(true, "p", "KeyP", 80, "p");
     keyEvent(false, "p", "KeyP", 80);
     EXPECT_TRUE(harness::waitUntil([&] { return access(saved.c_str(), R_OK) == 0; }, 20)) << "no download " << saved;
@@ -382,7 +380,6 @@ TEST_F(WebSketch, ImagesPackagedWithThePageLoadAndDrawAsNatively) {
                         "OF_ERROR: ofImage::saveImage: cannot save \"pattern-saved.bmp\": the browser writes no BMP "
                         "files (save as .png or .jpg)"),
               lines.end());
-    harness::removeTree(dir);
 }
 
 // --- Input and the exit sequence, against the native probe ---
