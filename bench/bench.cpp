@@ -7,8 +7,11 @@
 // the recorder's loop, ffmpeg alone on the same frames), rounds alternating;
 // and, with --same-frame, records both programs on the same exact
 // clock and checks that they print the same lines and draw the same pixels in
-// every frame. Prints a Markdown table and the verdict on each target; exits 1
-// when a target is missed.
+// every frame; with --web, measures the web build's pages in a headless
+// browser (web.cpp). Prints a Markdown table and the verdict on each target;
+// exits 1 when a target is missed.
+#include "web.h"
+
 #include "Files.h"
 #include "Process.h"
 #include "Video.h"  // videoCommand: ffmpeg alone runs the recorder's command
@@ -69,6 +72,8 @@ struct Options {
     bool bSameFrame = false;     // the same-output, same-pixels check instead
     bool bRecord = true;         // the recorder's speed
     bool bOwnServer = false;     // run on a private Xvfb rather than $DISPLAY
+    bool bWeb = false;           // the web build's pages too
+    std::string webTree = MOUSESKETCH_WEB_TREE;
     std::string dir;             // where the programs are: this executable's directory
     std::string display;         // the X display the programs run on
 };
@@ -79,6 +84,10 @@ struct Sample {
     double cpuMsPerUpdate = 0;
     double peakMiB = 0;
 };
+
+// --- State ---
+double nativeUpdates = 0;  // the sketch's medians in the timed comparison, for the web's table
+double nativeCpuMs = 0;
 
 // --- Helpers ---
 double now() {
@@ -232,6 +241,8 @@ bool compare(Display* dpy, const Options& o) {
         mr.push_back(a[i].peakMiB / b[i].peakMiB);
     }
     const double upsRatio = median(ur), cpuRatio = median(cr);
+    nativeUpdates = median(ua);
+    nativeCpuMs = median(ca);
     printf("\nMedians over %d rounds (%.0f s each after %.0f s of warm-up, sketch and bare alternating):\n\n",
            o.rounds, o.seconds, o.warmup);
     printf("| | mousesketch | bare_mouse | sketch / bare |\n|---|---:|---:|---:|\n");
@@ -583,7 +594,7 @@ void usage() {
     fprintf(stderr,
             "usage: mousesketch_bench [--rounds N] [--seconds S] [--warmup S] [--alloc-frames N]\n"
             "                         [--soak-frames N] [--no-compare] [--no-alloc] [--no-record] [--same-frame]\n"
-            "                         [--own-server]\n"
+            "                         [--own-server] [--web] [--no-web] [--web-tree DIR]\n"
             "Runs under $DISPLAY, or with --own-server on a private Xvfb; the programs are taken\n"
             "from this executable's directory. GALLIUM_DRIVER defaults to llvmpipe and\n"
             "LP_NUM_THREADS to 0 (rasterise on the program's own thread).\n");
@@ -611,6 +622,16 @@ bool run(const Options& o) {
     if (o.soakFrames > 0) ok = soak(dpy, o) && ok;
     XCloseDisplay(dpy);
     if (o.bRecord) ok = recordingSpeed(o) && ok;
+    if (o.bWeb) {
+        WebBenchOptions w;
+        w.tree = o.webTree;
+        w.rounds = o.rounds;
+        w.seconds = o.seconds;
+        w.warmup = o.warmup;
+        w.nativeUpdatesPerSecond = nativeUpdates;
+        w.nativeCpuMsPerUpdate = nativeCpuMs;
+        ok = webPages(w) && ok;
+    }
 
     // The benchmark itself keeps about one core busy; beyond half the cores
     // other work competes with it and the ratios scatter.
@@ -642,6 +663,9 @@ int main(int argc, char** argv) {
         else if (a == "--same-frame") o.bSameFrame = true;
         else if (a == "--no-record") o.bRecord = false;
         else if (a == "--own-server") o.bOwnServer = true;
+        else if (a == "--web") o.bWeb = true;
+        else if (a == "--no-web") o.bWeb = false;
+        else if (a == "--web-tree" && hasValue) o.webTree = argv[++i];
         else usage();
     }
     if (o.rounds < 1 || o.seconds <= 0 || o.allocFrames < 1) usage();

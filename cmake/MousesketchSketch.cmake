@@ -1,4 +1,5 @@
-# mousesketch_add_sketch(<name> [SOURCES] <source>... [LIBRARIES <library>...])
+# mousesketch_add_sketch(<name> [SOURCES] <source>... [LIBRARIES <library>...]
+#                        [DATA <file>...])
 #
 # Two executables from the sketch's sources, which hold its main (an
 # ofAppGlutWindow, ofSetupOpenGL, ofRunApp):
@@ -7,14 +8,69 @@
 #                  exact clock on a private X server and writes a GIF, a PNG
 #                  and the sketch's standard output (<name>-record --help).
 # Both link mousesketch::framework and the LIBRARIES given.
+#
+# DATA names files the sketch loads (images), relative to the current source
+# folder; the sketch opens each by that same relative path. They are copied
+# beside <name> at build time, keeping their folders, so that the sketch
+# finds them when run from its own folder.
+#
+# In the browser (Emscripten's toolchain) <name> is the page <name>.html with
+# its <name>.js and <name>.wasm, and there is no recorder; the DATA files are
+# packaged with the page (<name>.data) at the same relative paths, and the
+# images among them decoded by the browser before the sketch starts.
 function(mousesketch_add_sketch name)
-  cmake_parse_arguments(SKETCH "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(SKETCH "" "" "SOURCES;LIBRARIES;DATA" ${ARGN})
   set(sources ${SKETCH_UNPARSED_ARGUMENTS} ${SKETCH_SOURCES})
   if(NOT sources)
     message(FATAL_ERROR "mousesketch_add_sketch(${name}): no sources given")
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE mousesketch::framework ${SKETCH_LIBRARIES})
+  set_property(GLOBAL APPEND PROPERTY MOUSESKETCH_SKETCHES ${name})  # every sketch of the build, in order
+
+  # Each file by its path below the source folder, which the sketch opens it by.
+  set(data_files)
+  set(data_paths)
+  foreach(file IN LISTS SKETCH_DATA)
+    get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(RELATIVE_PATH path "${CMAKE_CURRENT_SOURCE_DIR}" "${file}")
+    if(NOT EXISTS "${file}" OR IS_DIRECTORY "${file}" OR path MATCHES "^\\.\\./")
+      message(FATAL_ERROR "mousesketch_add_sketch(${name}): DATA ${file} is not a file below ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    list(APPEND data_files "${file}")
+    list(APPEND data_paths "${path}")
+  endforeach()
+
+  if(EMSCRIPTEN)
+    get_target_property(page mousesketch::framework MOUSESKETCH_WEB_PAGE)
+    set_target_properties(${name} PROPERTIES SUFFIX .html LINK_DEPENDS "${page};${data_files}")
+    if(data_files)
+      target_link_options(${name} PRIVATE "SHELL:--use-preload-plugins")
+      foreach(file path IN ZIP_LISTS data_files data_paths)
+        target_link_options(${name} PRIVATE "SHELL:--preload-file \"${file}@${path}\"")
+      endforeach()
+    endif()
+    return()
+  endif()
+
   add_executable(${name}-record ${sources})
   target_link_libraries(${name}-record PRIVATE mousesketch::framework ${SKETCH_LIBRARIES} mousesketch::recorder)
+  if(data_files)
+    get_target_property(dir ${name} RUNTIME_OUTPUT_DIRECTORY)
+    if(NOT dir)
+      set(dir "${CMAKE_CURRENT_BINARY_DIR}")
+    endif()
+    # One copy per file and folder, whichever sketches beside each other name it.
+    foreach(file path IN ZIP_LISTS data_files data_paths)
+      string(MD5 key "${dir}/${path}")
+      set(copy mousesketch-data-${key})
+      if(NOT TARGET ${copy})
+        add_custom_command(OUTPUT "${dir}/${path}" COMMAND ${CMAKE_COMMAND} -E copy "${file}" "${dir}/${path}"
+                           DEPENDS "${file}" VERBATIM)
+        add_custom_target(${copy} DEPENDS "${dir}/${path}")
+      endif()
+      add_dependencies(${name} ${copy})
+      add_dependencies(${name}-record ${copy})
+    endforeach()
+  endif()
 endfunction()

@@ -12,5 +12,8 @@ std::string readFile(const std::string& path);
 void removeTree(const std::string& path);
 // The folder this program's executable lies in (/proc/self/exe); "." when unknown.
 std::string executableDir();
+// The path of `program` as the shell would run it: itself when it holds a
+// slash, else the first executable of that name on PATH; empty when none.
+std::string findOnPath(const std::string& program);
 
 }  // namespace harness

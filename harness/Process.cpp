@@ -96,6 +96,17 @@ bool waitUntil(const std::function<bool()>& done, double seconds) {
     return done();
 }
 
+std::vector<std::string> environmentWith(const std::vector<std::string>& env) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e; e++) {
+        const std::string name = nameOf(*e);
+        if (std::none_of(env.begin(), env.end(), [&](const std::string& x) { return nameOf(x) == name; }))
+            entries.push_back(*e);
+    }
+    entries.insert(entries.end(), env.begin(), env.end());
+    return entries;
+}
+
 bool hasSanitizerReport(const std::string& text) {
     return text.find("Sanitizer") != std::string::npos || text.find("runtime error:") != std::string::npos;
 }
@@ -110,13 +121,7 @@ bool Process::start(const std::string& path, const std::vector<std::string>& arg
                     const std::vector<std::string>& env, Output output, Sink outputSink) {
     sink = std::move(outputSink);
     // The child only calls exec: everything is formed before fork.
-    std::vector<std::string> entries;
-    for (char** e = environ; *e; e++) {
-        const std::string name = nameOf(*e);
-        if (std::none_of(env.begin(), env.end(), [&](const std::string& x) { return nameOf(x) == name; }))
-            entries.push_back(*e);
-    }
-    entries.insert(entries.end(), env.begin(), env.end());
+    std::vector<std::string> entries = environmentWith(env);
     std::vector<char*> envp;
     for (std::string& e : entries) envp.push_back(&e[0]);
     envp.push_back(nullptr);

@@ -100,6 +100,10 @@ private:
 // Polls `done` every 5 ms for up to `seconds`; its last answer.
 bool waitUntil(const std::function<bool()>& done, double seconds);
 
+// This process's environment with the entries of `env` ("NAME=value") in
+// place of the inherited ones of those names: for a child to exec with.
+std::vector<std::string> environmentWith(const std::vector<std::string>& env);
+
 // True when stderr text carries a sanitizer report.
 bool hasSanitizerReport(const std::string& text);
 

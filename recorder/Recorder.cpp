@@ -120,19 +120,6 @@ bool makeDirs(const std::string& path, std::string& why) {
     return true;
 }
 
-bool onPath(const char* program) {
-    const char* path = getenv("PATH");
-    std::string dirs = path ? path : "";
-    for (size_t start = 0; start <= dirs.size();) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        const std::string candidate = (end > start ? dirs.substr(start, end - start) : ".") + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 void stopServer() {
     delete server;  // SIGTERM and reap
     server = nullptr;
@@ -354,7 +341,7 @@ int __wrap_main(int argc, char** argv) {
         fputs(recorder::usage(programName).c_str(), stdout);
         return 0;
     }
-    if (options.bMp4 && !onPath("ffmpeg")) {
+    if (options.bMp4 && harness::findOnPath("ffmpeg").empty()) {
         fprintf(stderr, "%s: --mp4 needs ffmpeg, which is not on PATH (on Debian: apt-get install ffmpeg)\n",
                 programName.c_str());
         return 2;

@@ -1,30 +1,141 @@
 #!/usr/bin/env bash
-# Install the Debian packages the build and the run need, and with --tests
-# those the tests need too, when any is missing. As root through apt-get,
-# otherwise through sudo.
+# Install the Debian packages the build and the run need, when any is missing.
+# As root through apt-get, otherwise through sudo.
+#   --tests  also what the tests need
+#   --web    also what the web build and its tests need (Emscripten, Chromium,
+#            Mesa's EGL), and the Debian sources that the web build compiles
+#            (GLU's tessellator, the part of Poco Foundation that the events
+#            use, freeglut's bitmap font data), unpacked into .cache/web/src/
+#            (or $MOUSESKETCH_WEB_CACHE/src/)
+# The sources come through apt-get with a source list and an index of their
+# own in that cache: the machine's own apt configuration is left as it is.
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+tests=0
+web=0
+for arg in "$@"; do
+  case "$arg" in
+    --tests) tests=1 ;;
+    --web) web=1 ;;
+    *) echo "usage: scripts/deps.sh [--tests] [--web]" >&2; exit 2 ;;
+  esac
+done
 
 packages=(cmake ninja-build g++ make pkg-config libglut-dev libglu1-mesa-dev libgl1-mesa-dri
           libpoco-dev libfreeimage-dev libpng-dev libgtest-dev libx11-dev libxtst-dev xvfb)
 # The recorder's --mp4, and its test.
-[ "${1:-}" = "--tests" ] && packages+=(ffmpeg)
+[ "$tests" -eq 1 ] && packages+=(ffmpeg)
+# emcc and its JS optimiser's parser (node-acorn); the browser of the tests,
+# and Mesa's EGL, through which it draws WebGL on llvmpipe; apt-get source's
+# unpacking tools.
+[ "$web" -eq 1 ] && packages+=(emscripten node-acorn chromium libegl1 libegl-mesa0 dpkg-dev)
+
+# Debian source packages of the web build: name, and a file of the unpacked
+# tree that shows it is there.
+web_sources=("libglu src/libtess/tess.c" "poco Foundation/src/Mutex.cpp" "freeglut src/fg_font_data.c")
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   echo "deps: not a Debian or Ubuntu system; install by hand: a C++17 compiler, CMake >= 3.20," \
        "Ninja, freeglut, GLU, Mesa, Poco Foundation, FreeImage, libpng, GoogleTest, libX11, libXtst, Xvfb" \
-       "(and ffmpeg for the recorder's --mp4)" >&2
+       "(and ffmpeg for the recorder's --mp4; Emscripten, Chromium, Mesa's EGL and the sources of GLU, Poco and" \
+       "freeglut in .cache/web/src for the web build)" >&2
   exit 0
 fi
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+
+# Runs an apt-get command, waiting while another one holds apt's or dpkg's
+# lock (other builds on the machine may be installing at the same moment).
+apt_get() {
+  local log status tries=0
+  log="$(mktemp)"
+  while :; do
+    status=0
+    "$@" -o DPkg::Lock::Timeout=300 2>"$log" || status=$?
+    cat "$log" >&2
+    if [ "$status" -ne 0 ] && grep -qE 'Could not get lock|Unable to lock|is another process using it' "$log" &&
+       [ "$tries" -lt 60 ]; then
+      tries=$((tries + 1))
+      echo "deps: apt is busy; trying again in 5 s" >&2
+      sleep 5
+      continue
+    fi
+    rm -f "$log"
+    return "$status"
+  done
+}
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "deps: installing ${missing[*]}"
+  apt_get "${as_root[@]}" apt-get update -qq
+  apt_get "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-echo "deps: installing ${missing[*]}"
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+[ "$web" -eq 1 ] || exit 0
+
+# --- The web build's Debian sources ---
+cache="${MOUSESKETCH_WEB_CACHE:-$root/.cache/web}"
+wanted=()
+for entry in "${web_sources[@]}"; do
+  read -r name probe <<<"$entry"
+  [ -e "$cache/src/$name/$probe" ] || wanted+=("$name")
+done
+[ ${#wanted[@]} -eq 0 ] && exit 0
+
+echo "deps: fetching the Debian sources of ${wanted[*]} into $cache/src"
+apt_dir="$cache/apt"
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d" "$cache/download"
+# deb-src lines for the archives the machine already installs from, whatever
+# form its own lists take (one-line or deb822): apt itself names them.
+apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' | sort -u |
+  while read -r uri release component; do
+    echo "deb-src $uri $release $component"
+  done > "$apt_dir/sources.list"
+if [ ! -s "$apt_dir/sources.list" ]; then
+  echo "deps: apt names no archive to fetch sources from" >&2
+  exit 1
+fi
+private=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+         -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=root")
+# The index is checked against the archives' signatures with the machine's
+# trusted keys; apt-get source checks every file it fetches against the index.
+apt-get "${private[@]}" update -qq
+
+for name in "${wanted[@]}"; do
+  (
+    cd "$cache/download"
+    # A mirror may lack a package's Debian changes (a .diff.gz): only its
+    # upstream tarball is used, so that alone is enough.
+    apt-get "${private[@]}" source --download-only "$name" >/dev/null 2>&1 || true
+    dsc="$(ls -t "$name"_*.dsc 2>/dev/null | head -1)"
+    if [ -z "$dsc" ]; then
+      echo "deps: apt-get source $name fetched no .dsc" >&2
+      exit 1
+    fi
+    # The upstream tarball named by the .dsc, with the checksum the .dsc gives.
+    files="$(awk '/^Checksums-Sha256:/ { on = 1; next } on && /^ / { print $1, $3 } on && !/^ / { on = 0 }' "$dsc")"
+    upstream="$(grep -E '\.orig\.tar\.' <<<"$files" || grep -vE '\.debian\.tar\.' <<<"$files" | grep -E '\.tar\.')"
+    read -r sum orig <<<"$upstream"
+    if [ -z "${orig:-}" ] || [ ! -f "$orig" ]; then
+      echo "deps: the upstream tarball of $name (${orig:-none named}) was not fetched" >&2
+      exit 1
+    fi
+    if ! echo "$sum  $orig" | sha256sum -c --quiet -; then
+      echo "deps: $orig does not match the checksum of $dsc" >&2
+      exit 1
+    fi
+    rm -rf "$cache/src/$name.new"
+    mkdir -p "$cache/src/$name.new"
+    tar -xf "$orig" -C "$cache/src/$name.new" --strip-components=1 --no-same-owner
+    rm -rf "$cache/src/$name"
+    mv "$cache/src/$name.new" "$cache/src/$name"
+    echo "deps: $name from $orig"
+  )
+done

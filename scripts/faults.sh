@@ -17,7 +17,10 @@
 # read. One scratch tree and one build directory serve every fault: the
 # faulty file is restored after each run, so rebuilds stay incremental. The
 # consumer tests (consumer_*, Builds/ConsumerTest.*, ConsumerRecorder.*) never
-# run: they rebuild whole projects to test packaging, not behaviour.
+# run: they rebuild whole projects to test packaging, not behaviour. Nor do
+# the browser tests (web_pages, Web*): their pages would be the web tree's,
+# which the scratch copy builds without its Debian sources (.cache/ is not
+# copied).
 set -uo pipefail
 
 usage() { sed -n '8,13p' "$0" | sed 's/^# \{0,1\}//'; }
@@ -49,8 +52,9 @@ fi
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
-exclude='^(consumer_.*|Builds/ConsumerTest\..*|ConsumerRecorder\..*)$'
-[ "$with_soak" = 1 ] || exclude='^(soak|consumer_.*|Builds/ConsumerTest\..*|ConsumerRecorder\..*)$'
+web='web_pages|Web[A-Za-z]*\..*|WebTree/.*'
+exclude="^(consumer_.*|Builds/ConsumerTest\\..*|ConsumerRecorder\\..*|$web)\$"
+[ "$with_soak" = 1 ] || exclude="^(soak|consumer_.*|Builds/ConsumerTest\\..*|ConsumerRecorder\\..*|$web)\$"
 
 # --- Scratch tree and clean-up ---
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/mousesketch-faults.XXXXXX")" || exit 1

@@ -30,7 +30,8 @@ add_test(NAME readme_example
          COMMAND ${CMAKE_COMMAND} -DREADME=${PROJECT_SOURCE_DIR}/README.md
                  -DEXAMPLE=${PROJECT_SOURCE_DIR}/examples/minimal/main.cpp -P ${CMAKE_CURRENT_SOURCE_DIR}/readme_example.cmake)
 
-# The reference page lists every public call and constant of the headers.
+# The reference page lists every public call and constant of the installed headers.
 add_test(NAME reference_page
          COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_SOURCE_DIR}/docs/reference.md
-                 -DHEADERS=${PROJECT_SOURCE_DIR}/framework -P ${CMAKE_CURRENT_SOURCE_DIR}/reference_page.cmake)
+                 "-DHEADERS=$<JOIN:$<TARGET_PROPERTY:mousesketch_framework,MOUSESKETCH_HEADERS>,|>"
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/reference_page.cmake)

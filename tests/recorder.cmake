@@ -1,11 +1,4 @@
-# Two test sketches that draw at random, each with its recorder: with ofRandom
-# and rand(), and with rand() alone (linking nothing of ofMath).
-mousesketch_add_sketch(mousesketch-test-random-discs SOURCES sketches/random_discs.cpp)
-mousesketch_add_sketch(mousesketch-test-rand-disc SOURCES sketches/rand_disc.cpp)
-foreach(sketch mousesketch-test-random-discs mousesketch-test-rand-disc)
-  mousesketch_target_options(${sketch})
-  mousesketch_target_options(${sketch}-record)
-endforeach()
+add_subdirectory(sketches)  # two test sketches that draw at random
 
 # The recorders as their users run them: each starts an X server of its own.
 add_executable(mousesketch_recorder_tests recorder_tests.cpp)

@@ -1,9 +1,10 @@
-# cmake -P reference_page.cmake -DPAGE=docs/reference.md -DHEADERS=framework:
-# every public function that the framework's headers declare (free functions,
-# public methods and static members) must stand on the reference page as
-# `name(`, and every named constant (OF_...) as itself. Lists what is missing.
+# cmake -P reference_page.cmake -DPAGE=docs/reference.md -DHEADERS="a.h|b.h":
+# every public function that the framework's installed headers declare (free
+# functions, public methods and static members) must stand on the reference
+# page as `name(`, and every named constant (OF_...) as itself. Lists what is
+# missing.
 file(READ ${PAGE} page)
-file(GLOB_RECURSE headers ${HEADERS}/*.h)
+string(REPLACE "|" ";" headers "${HEADERS}")
 set(missing "")
 foreach(header IN LISTS headers)
   file(STRINGS ${header} lines)

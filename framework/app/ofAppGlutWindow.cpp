@@ -2,9 +2,12 @@
 // input dispatch and the core-event broadcasts. At every point the order is
 // state update, application call (when there is an application), broadcast.
 // GLUT callbacks carry no user pointer, so all state is module-level and the
-// constructor resets it.
+// constructor resets it. What a platform does its own way (the loop, the
+// pacing wait, game mode, full screen, the title, the end of the program) is
+// in its ofAppGlutPlatform file.
 #include "ofAppGlutWindow.h"
 
+#include "ofAppGlutPlatform.h"
 #include "ofAppRunner.h"
 #include "ofBaseApp.h"
 #include "ofEvents.h"
@@ -12,15 +15,13 @@
 #include "ofSystemUIMode.h"
 #include "ofUtils.h"
 
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 
-#include <errno.h>   // program_invocation_short_name
-#include <unistd.h>  // usleep
+#include <errno.h>  // program_invocation_short_name
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 // --- Constants ---
 static const int kEscapeKey = 27;
@@ -28,7 +29,7 @@ static const int kSpecialKeyBit = 0x100;  // special keys arrive as GLUT code | 
 static const int kGameModeBitsPerPixel = 32;
 static const int kGameModeRefreshHz = 60;
 // Longest frame period, ms (one hour): its microseconds, 3.6e9, stay within
-// usleep's 32-bit argument.
+// the 32-bit argument of the native pacing sleep (usleep).
 static const int kMaxMillisForFrame = 3600000;
 
 // --- State --- (the constructor resets all but windowW/windowH and ofAppPtr)
@@ -107,7 +108,7 @@ void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
     glutInit(&argc, argv);
 
     if (!initDisplayString.empty()) {
-        glutInitDisplayString(initDisplayString.c_str());
+        platformInitDisplayString(initDisplayString.c_str());
     } else {
         glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH);
     }
@@ -118,11 +119,7 @@ void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
     if (screenMode == OF_GAME_MODE) {
         char gameStr[64];
         snprintf(gameStr, sizeof gameStr, "%dx%d:%d@%d", w, h, kGameModeBitsPerPixel, kGameModeRefreshHz);
-        glutGameModeString(gameStr);
-        if (!glutGameModeGet(GLUT_GAME_MODE_POSSIBLE)) {
-            ofLog(OF_ERROR, "game mode error: selected format (%s) not available \n", gameStr);
-        }
-        glutEnterGameMode();
+        platformEnterGameMode(gameStr, w, h);
     } else {
         // Full screen starts as a normal window; the first display pass switches it.
         glutInitWindowSize(w, h);
@@ -137,16 +134,7 @@ void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
 }
 
 void ofAppGlutWindow::initializeWindow() {
-    glutMouseFunc(mouse_cb);
-    glutMotionFunc(motion_cb);
-    glutPassiveMotionFunc(passive_motion_cb);
-    glutIdleFunc(idle_cb);
-    glutDisplayFunc(display);
-    glutKeyboardFunc(keyboard_cb);
-    glutKeyboardUpFunc(keyboard_up_cb);
-    glutSpecialFunc(special_key_cb);
-    glutSpecialUpFunc(special_key_up_cb);
-    glutReshapeFunc(resize_cb);
+    platformInstallCallbacks();
     nFramesSinceWindowResized = 0;
 }
 
@@ -160,7 +148,7 @@ void ofAppGlutWindow::runAppViaInfiniteLoop(ofBaseApp* app) {
     // Both broadcasts follow both application calls.
     ofEvents.setup.notify(nullptr, voidEventArgs);
     ofEvents.update.notify(nullptr, voidEventArgs);
-    glutMainLoop();
+    platformRunLoop();
 }
 
 void ofAppGlutWindow::hideCursor() {
@@ -221,7 +209,7 @@ void ofAppGlutWindow::setFrameRate(float targetRate) {
 }
 
 void ofAppGlutWindow::setWindowTitle(std::string title) {
-    glutSetWindowTitle(title.c_str());
+    platformSetWindowTitle(title.c_str());
 }
 
 int ofAppGlutWindow::getWindowMode() {
@@ -253,7 +241,7 @@ void ofAppGlutWindow::disableSetupScreen() {
 
 void ofAppGlutWindow::exitApp() {
     ofLog(OF_VERBOSE, "GLUT OF app is being terminated!");
-    exit(0);
+    platformExit();
 }
 
 // --- Frame loop ---
@@ -265,7 +253,7 @@ void ofAppGlutWindow::display() {
         if (windowMode == OF_FULLSCREEN) {
             nonFullScreenX = glutGet(GLUT_WINDOW_X);
             nonFullScreenY = glutGet(GLUT_WINDOW_Y);
-            glutFullScreen();
+            platformEnterFullScreen();
             SetSystemUIMode(kUIModeAllHidden, 0);
         } else if (windowMode == OF_WINDOW) {
             glutReshapeWindow(requestedWidth, requestedHeight);
@@ -306,9 +294,8 @@ void ofAppGlutWindow::display() {
     nFrameCount++;
 }
 
-void ofAppGlutWindow::idle_cb() {
-    static ofEventArgs voidEventArgs;
-
+int pacingWaitMillis() {
+    int waitMillis = 0;
     // Pacing starts after the first frame; the padded period runs from the end
     // of one pacing step to the start of the next.
     if (nFrameCount != 0 && bFrameRateSet) {
@@ -319,10 +306,17 @@ void ofAppGlutWindow::idle_cb() {
                                           static_cast<uint32_t>(prevMillis));
         if (diffMillis <= millisForFrame) {
             // A wall clock set back makes diffMillis negative: wait one period at most.
-            int waitMillis = diffMillis < 0 ? millisForFrame : millisForFrame - diffMillis;
-            if (waitMillis > 0) usleep(static_cast<useconds_t>(waitMillis) * 1000u);
+            waitMillis = diffMillis < 0 ? millisForFrame : millisForFrame - diffMillis;
         }
     }
+    return waitMillis;
+}
+
+void ofAppGlutWindow::idle_cb() {
+    static ofEventArgs voidEventArgs;
+
+    const int waitMillis = pacingWaitMillis();
+    if (waitMillis > 0) platformSleepMillis(waitMillis);
     prevMillis = ofGetElapsedTimeMillis();
 
     if (ofAppPtr) ofAppPtr->update();

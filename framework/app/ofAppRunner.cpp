@@ -5,6 +5,7 @@
 #include "ofAppRunner.h"
 
 #include "ofAppBaseWindow.h"
+#include "ofAppGlutPlatform.h"
 #include "ofBaseApp.h"
 #include "ofEvents.h"
 #include "ofImage.h"
@@ -13,10 +14,7 @@
 #include "ofSoundPlayer.h"
 #include "ofUtils.h"
 
-#include <GL/glx.h>  // swap control of the current GLX context
-
 #include <cstdlib>
-#include <cstring>
 
 // --- State ---
 ofCoreEvents ofEvents;                       // the hub, alive from before main until after the exit callback
@@ -33,46 +31,6 @@ static void finishApp() {
     ofEvents.exit.notify(nullptr, voidEventArgs);
     delete OFSAptr;
     OFSAptr = nullptr;
-}
-
-// --- Swap control ---
-// True when name is a whole entry of the space-separated list (a prefix such
-// as GLX_EXT_swap_control of GLX_EXT_swap_control_tear does not count).
-static bool hasExtension(const char* list, const char* name) {
-    if (!list) return false;
-    const size_t n = strlen(name);
-    for (const char* p = list; (p = strstr(p, name)) != nullptr; p += n) {
-        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
-    }
-    return false;
-}
-
-// NOTE: glXGetProcAddress returns a stub for any name, and calling a swap
-// function the server lacks can end the process through an X error, so only
-// extensions listed for the context's screen are used.
-static void setSwapInterval(int interval) {
-    Display* dpy = glXGetCurrentDisplay();
-    GLXContext ctx = glXGetCurrentContext();
-    if (!dpy || !ctx) return;
-    int screen = 0;
-    glXQueryContext(dpy, ctx, GLX_SCREEN, &screen);
-    const char* extensions = glXQueryExtensionsString(dpy, screen);
-
-    if (hasExtension(extensions, "GLX_EXT_swap_control")) {
-        auto swapInterval = reinterpret_cast<PFNGLXSWAPINTERVALEXTPROC>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
-        GLXDrawable drawable = glXGetCurrentDrawable();
-        if (swapInterval && drawable) swapInterval(dpy, drawable, interval);
-    } else if (hasExtension(extensions, "GLX_MESA_swap_control")) {
-        auto swapInterval = reinterpret_cast<PFNGLXSWAPINTERVALMESAPROC>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
-        if (swapInterval) swapInterval(static_cast<unsigned>(interval));
-    } else if (hasExtension(extensions, "GLX_SGI_swap_control")) {
-        // The SGI form rejects 0 (it cannot turn sync off).
-        auto swapInterval = reinterpret_cast<PFNGLXSWAPINTERVALSGIPROC>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalSGI")));
-        if (swapInterval && interval > 0) swapInterval(interval);
-    }
 }
 
 // --- Runner ---
@@ -115,7 +73,7 @@ int ofGetHeight() {
 }
 
 void ofSetVerticalSync(bool sync) {
-    setSwapInterval(sync ? 1 : 0);
+    platformSetSwapInterval(sync ? 1 : 0);
 }
 
 void ofSetFrameRate(float targetRate) {

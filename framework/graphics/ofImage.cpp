@@ -1,17 +1,17 @@
 // The image module: ofImage's pixels (8-bit RGBA, rows top-down), their
-// texture, the files they come from and go to, screen grabs, and the image
-// library's exit hook. Called by application code on the thread that owns the
-// GL context, and by the runner's exit callback (ofCloseFreeImage).
+// texture, the files they come from and go to, and screen grabs. Called by
+// application code on the thread that owns the GL context.
 //
-// Files are read and written here as bytes; decoding and encoding happen in
-// the one FreeImage section below, whose interface is bytes in, RGBA rows out
-// and back, so that another decoder can take its place.
+// Files are read and written here as bytes, the same on every platform; the
+// platform's codec (ofImageCodec.h: FreeImage natively, the browser's in a
+// page) turns them into RGBA rows and back, and holds the image library's
+// exit hook.
 #include "ofImage.h"
 
 #include "ofAppRunner.h"
+#include "ofImageCodec.h"
 #include "ofUtils.h"
 
-#include <FreeImage.h>
 #include <GL/gl.h>
 
 #include <algorithm>  // std::swap_ranges
@@ -23,15 +23,10 @@
 #include <utility>
 
 // --- Constants ---
-enum class ImageFormat { Unknown, Png, Jpeg, Bmp };
-
-static const int kJpegQuality = 90;  // 1..100; with full-resolution colour, keeps thin coloured lines of saved screens
 static const float kQuadTexCoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};  // texture row 0 is the image's top row
 
 // --- State ---
-static float quadVertices[8];           // x, y of the corners of the current draw, drawing units, clockwise from top-left
-static bool bFreeImageInited = false;   // FreeImage_Initialise was called and not yet undone
-static std::string decoderMessage;      // FreeImage's last message during a decode; why it failed
+static float quadVertices[8];  // x, y of the corners of the current draw, drawing units, clockwise from top-left
 
 // --- Helpers ---
 // The format named by the extension after the last '.', in any case (a dot
@@ -77,7 +72,7 @@ static bool writeBytes(const std::string& name, const std::vector<unsigned char>
     return bWritten && bClosed;
 }
 
-static bool anyTransparent(const std::vector<unsigned char>& rgba) {
+bool anyTransparent(const std::vector<unsigned char>& rgba) {
     for (size_t i = 3; i < rgba.size(); i += 4) {
         if (rgba[i] != 255) return true;
     }
@@ -104,116 +99,6 @@ static void endImageState() {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);  // the graphic defaults keep it off
     glPopAttrib();
 }
-
-// --- FreeImage section ---
-// Every call into FreeImage is here. decodeImage and encodeImage convert
-// between file bytes and 8-bit RGBA rows, top row first; FreeImage's bitmaps
-// are bottom-up, with channels in FI_RGBA_* order.
-
-// Initialise at the first decode or encode; ofCloseFreeImage undoes it.
-static void initFreeImage() {
-    if (bFreeImageInited) return;
-    FreeImage_Initialise(TRUE);  // built-in codecs only
-    FreeImage_SetOutputMessage([](FREE_IMAGE_FORMAT, const char* message) { decoderMessage = message; });
-    bFreeImageInited = true;
-}
-
-static const char* formatName(FREE_IMAGE_FORMAT fif) {
-    return fif == FIF_PNG ? "PNG" : fif == FIF_JPEG ? "JPEG" : "BMP";
-}
-
-// `bytes` (not empty) to width x height RGBA pixels; false with the reason in `why`.
-static bool decodeImage(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& rgba, int& w, int& h,
-                        std::string& why) {
-    initFreeImage();
-    // A read-only stream: FreeImage takes a non-const pointer but does not write through it.
-    FIMEMORY* memory = FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
-    const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(memory, 0);
-    if (fif != FIF_PNG && fif != FIF_JPEG && fif != FIF_BMP) {
-        FreeImage_CloseMemory(memory);
-        why = "not a PNG, JPEG or BMP image";
-        return false;
-    }
-    // Stored values as they are (no gamma correction); JPEG through the accurate inverse DCT.
-    const int flags = fif == FIF_PNG ? PNG_IGNOREGAMMA : fif == FIF_JPEG ? JPEG_ACCURATE : BMP_DEFAULT;
-    decoderMessage.clear();
-    FIBITMAP* dib = FreeImage_LoadFromMemory(fif, memory, flags);
-    FreeImage_CloseMemory(memory);
-    if (dib && FreeImage_GetImageType(dib) == FIT_UINT16) {  // 16-bit grey: its high byte
-        FIBITMAP* grey = FreeImage_ConvertTo8Bits(dib);
-        FreeImage_Unload(dib);
-        dib = grey;
-    }
-    // Any bit depth, palette or 16-bit RGB(A) (high bytes) to 8-bit RGBA.
-    FIBITMAP* dib32 = dib ? FreeImage_ConvertTo32Bits(dib) : nullptr;
-    if (dib) FreeImage_Unload(dib);
-    if (!dib32) {
-        why = std::string("damaged ") + formatName(fif) + " file";
-        if (!decoderMessage.empty()) why += " (" + decoderMessage + ")";
-        return false;
-    }
-
-    w = static_cast<int>(FreeImage_GetWidth(dib32));
-    h = static_cast<int>(FreeImage_GetHeight(dib32));
-    rgba.resize(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; y++) {
-        const BYTE* src = FreeImage_GetScanLine(dib32, h - 1 - y);
-        unsigned char* dst = &rgba[static_cast<size_t>(y) * w * 4];
-        for (int x = 0; x < w; x++, src += 4, dst += 4) {
-            dst[0] = src[FI_RGBA_RED];
-            dst[1] = src[FI_RGBA_GREEN];
-            dst[2] = src[FI_RGBA_BLUE];
-            dst[3] = src[FI_RGBA_ALPHA];
-        }
-    }
-    FreeImage_Unload(dib32);
-    return true;
-}
-
-// w x h RGBA pixels to the bytes of a `format` file (not Unknown); alpha is
-// kept for PNG only. False when FreeImage cannot encode them.
-static bool encodeImage(const std::vector<unsigned char>& rgba, int w, int h, ImageFormat format,
-                        std::vector<unsigned char>& bytes) {
-    initFreeImage();
-    const FREE_IMAGE_FORMAT fif =
-        format == ImageFormat::Png ? FIF_PNG : format == ImageFormat::Jpeg ? FIF_JPEG : FIF_BMP;
-    const int flags = format == ImageFormat::Jpeg ? kJpegQuality | JPEG_SUBSAMPLING_444 : 0;
-    const bool bAlpha = format == ImageFormat::Png && anyTransparent(rgba);
-    const int bytesPerPixel = bAlpha ? 4 : 3;
-
-    FIBITMAP* dib = FreeImage_Allocate(w, h, bytesPerPixel * 8, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
-                                       FI_RGBA_BLUE_MASK);
-    if (!dib) return false;
-    for (int y = 0; y < h; y++) {
-        const unsigned char* src = &rgba[static_cast<size_t>(y) * w * 4];
-        BYTE* dst = FreeImage_GetScanLine(dib, h - 1 - y);
-        for (int x = 0; x < w; x++, src += 4, dst += bytesPerPixel) {
-            dst[FI_RGBA_RED] = src[0];
-            dst[FI_RGBA_GREEN] = src[1];
-            dst[FI_RGBA_BLUE] = src[2];
-            if (bAlpha) dst[FI_RGBA_ALPHA] = src[3];
-        }
-    }
-
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    const bool bOk = FreeImage_SaveToMemory(fif, dib, memory, flags) && FreeImage_AcquireMemory(memory, &data, &size);
-    if (bOk) bytes.assign(data, data + size);
-    FreeImage_CloseMemory(memory);
-    FreeImage_Unload(dib);
-    return bOk;
-}
-
-// The runner's exit hook (ofImage.h), here because it is a FreeImage call.
-void ofCloseFreeImage() {
-    if (bFreeImageInited) {
-        FreeImage_DeInitialise();
-        bFreeImageInited = false;
-    }
-}
-
-// --- End of the FreeImage section ---
 
 // --- ofImage ---
 ofImage::ofImage(const ofImage& other)
@@ -275,7 +160,7 @@ bool ofImage::loadImage(const std::string& fileName) {
         return false;
     }
     int w = 0, h = 0;
-    if (!decodeImage(bytes, pixels, w, h, why)) {
+    if (!decodeImage(fileName, bytes, pixels, w, h, why)) {
         pixels.clear();
         ofLog(OF_ERROR, "ofImage::loadImage: cannot load \"%s\": %s", fileName.c_str(), why.c_str());
         return false;
@@ -298,15 +183,16 @@ bool ofImage::saveImage(const std::string& fileName) {
         return false;
     }
     std::vector<unsigned char> bytes;
-    if (!encodeImage(pixels, width, height, format, bytes)) {
-        ofLog(OF_ERROR, "ofImage::saveImage: cannot save \"%s\": the image could not be encoded", fileName.c_str());
+    std::string why;
+    if (!encodeImage(pixels, width, height, format, bytes, why)) {
+        ofLog(OF_ERROR, "ofImage::saveImage: cannot save \"%s\": %s", fileName.c_str(), why.c_str());
         return false;
     }
-    std::string why;
     if (!writeBytes(fileName, bytes, why)) {
         ofLog(OF_ERROR, "ofImage::saveImage: cannot write \"%s\": %s", fileName.c_str(), why.c_str());
         return false;
     }
+    imageFileSaved(fileName);
     return true;
 }
 
@@ -389,8 +275,10 @@ void ofImage::uploadTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // RGBA rows are whole multiples of 4 bytes: the default unpack alignment fits.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // RGBA rows are whole multiples of 4 bytes: the default unpack alignment
+    // fits. The internal format unsized, as WebGL 1 wants it; GL keeps 8 bits
+    // a channel for it.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     bTextureStale = false;
 }
 

@@ -51,7 +51,7 @@ fault(shell-run-without-clock-reset framework/app/ofAppRunner.cpp
   "    ofResetElapsedTimeCounter();  // setup sees a clock near 0\n"
   "")
 # A mere prefix of an extension name counts as that extension.
-fault(shell-swap-extension-prefix framework/app/ofAppRunner.cpp
+fault(shell-swap-extension-prefix framework/app/ofAppGlutPlatformX11.cpp
   "if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\\0')) return true;"
   "if (p == list || p[-1] == ' ') return true;")
 
@@ -97,13 +97,13 @@ fault(shell-window-without-graphic-defaults framework/app/ofAppGlutWindow.cpp [[
         ofSetupGraphicDefaults();]] [[
         glutCreateWindow("");]])
 # The key-release callback is never installed.
-fault(shell-keyboard-up-not-installed framework/app/ofAppGlutWindow.cpp
-  "    glutKeyboardUpFunc(keyboard_up_cb);\n"
+fault(shell-keyboard-up-not-installed framework/app/ofAppGlutPlatformX11.cpp
+  "    glutKeyboardUpFunc(ofAppGlutWindow::keyboard_up_cb);\n"
   "")
 # Passive motion is installed as a drag.
-fault(shell-passive-motion-as-drag framework/app/ofAppGlutWindow.cpp
-  "glutPassiveMotionFunc(passive_motion_cb);"
-  "glutPassiveMotionFunc(motion_cb);")
+fault(shell-passive-motion-as-drag framework/app/ofAppGlutPlatformX11.cpp
+  "glutPassiveMotionFunc(ofAppGlutWindow::passive_motion_cb);"
+  "glutPassiveMotionFunc(ofAppGlutWindow::motion_cb);")
 
 # Frame loop.
 # The first update runs before setup.
@@ -133,12 +133,12 @@ fault(shell-pacing-strict-boundary framework/app/ofAppGlutWindow.cpp
   "if (diffMillis < millisForFrame) {")
 # A clock set back is not recognised: the wait grows with the jump.
 fault(shell-pacing-clock-back-unguarded framework/app/ofAppGlutWindow.cpp
-  "int waitMillis = diffMillis < 0 ? millisForFrame : millisForFrame - diffMillis;"
-  "int waitMillis = millisForFrame - diffMillis;")
+  "waitMillis = diffMillis < 0 ? millisForFrame : millisForFrame - diffMillis;"
+  "waitMillis = millisForFrame - diffMillis;")
 # The wait in milliseconds is passed to usleep as microseconds.
-fault(shell-pacing-sleeps-microseconds framework/app/ofAppGlutWindow.cpp
-  "usleep(static_cast<useconds_t>(waitMillis) * 1000u);"
-  "usleep(static_cast<useconds_t>(waitMillis));")
+fault(shell-pacing-sleeps-microseconds framework/app/ofAppGlutPlatformX11.cpp
+  "usleep(static_cast<useconds_t>(ms) * 1000u);"
+  "usleep(static_cast<useconds_t>(ms));")
 # NaN and infinite rates are not refused.
 fault(shell-frame-rate-nan-accepted framework/app/ofAppGlutWindow.cpp
   "if (!std::isfinite(targetRate) || targetRate <= 0) {"
@@ -201,7 +201,7 @@ fault(shell-set-fullscreen-not-pending framework/app/ofAppGlutWindow.cpp [[
 
 # Exit.
 # The process ends with status 1.
-fault(shell-exit-status-one framework/app/ofAppGlutWindow.cpp
+fault(shell-exit-status-one framework/app/ofAppGlutPlatformX11.cpp
   "    exit(0);"
   "    exit(1);")
 # Escape tested against the wrong code.
@@ -314,9 +314,11 @@ fault(drawing-no-fill-recorded-filled framework/graphics/ofGraphics.cpp [[
 
 # Transforms.
 # Rotation turns the other way.
-fault(drawing-rotation-sign framework/graphics/ofGraphics.cpp
-  "glRotatef(degrees, 0, 0, 1);"
-  "glRotatef(-degrees, 0, 0, 1);")
+fault(drawing-rotation-sign framework/graphics/ofGraphics.cpp [[
+void ofRotateZ(float degrees) {
+    glRotatef(degrees, 0, 0, 1);]] [[
+void ofRotateZ(float degrees) {
+    glRotatef(-degrees, 0, 0, 1);]])
 
 # Circle table and circles.
 # A resolution of 1 builds a one-point table instead of being ignored.
@@ -416,15 +418,15 @@ fault(drawing-image-linear-filter framework/graphics/ofImage.cpp
   "GL_TEXTURE_MAG_FILTER, GL_NEAREST"
   "GL_TEXTURE_MAG_FILTER, GL_LINEAR")
 # Decoded rows are taken bottom-up: images are drawn upside down.
-fault(drawing-image-decoded-upside-down framework/graphics/ofImage.cpp
+fault(drawing-image-decoded-upside-down framework/graphics/ofImageFreeImage.cpp
   "FreeImage_GetScanLine(dib32, h - 1 - y)"
   "FreeImage_GetScanLine(dib32, y)")
 # Red and blue trade places in decoding.
-fault(drawing-image-red-blue-swapped framework/graphics/ofImage.cpp
+fault(drawing-image-red-blue-swapped framework/graphics/ofImageFreeImage.cpp
   "dst[0] = src[FI_RGBA_RED];"
   "dst[0] = src[FI_RGBA_BLUE];")
 # Saved PNGs lose their alpha.
-fault(drawing-image-png-saved-opaque framework/graphics/ofImage.cpp
+fault(drawing-image-png-saved-opaque framework/graphics/ofImageFreeImage.cpp
   "const bool bAlpha = format == ImageFormat::Png && anyTransparent(rgba);"
   "const bool bAlpha = false;")
 # A grab counts its rectangle's y from the bottom, as GL does.
@@ -468,7 +470,7 @@ fault(drawing-image-upload-every-draw framework/graphics/ofImage.cpp
   "    if (texture == 0 || bTextureStale) {"
   "    if (true) {")
 # Closing FreeImage leaves the flag set: a second close de-initialises again.
-fault(drawing-image-close-keeps-flag framework/graphics/ofImage.cpp [[
+fault(drawing-image-close-keeps-flag framework/graphics/ofImageFreeImage.cpp [[
         FreeImage_DeInitialise();
         bFreeImageInited = false;]] [[
         FreeImage_DeInitialise();]])

@@ -1,0 +1,22 @@
+# The toolchain of the web build (the `web` preset): Emscripten's own CMake
+# toolchain, found through emcc on PATH (Debian's emscripten package or an
+# SDK). A project of one's own that embeds mousesketch passes this file as
+# CMAKE_TOOLCHAIN_FILE too (see the README, "In the browser").
+if(NOT MOUSESKETCH_EMCC)
+  find_program(MOUSESKETCH_EMCC emcc PATHS ENV PATH NO_DEFAULT_PATH)
+endif()
+if(NOT MOUSESKETCH_EMCC)
+  message(FATAL_ERROR "The web build needs emcc, which is not on PATH: apt-get install emscripten (or scripts/deps.sh --web)")
+endif()
+get_filename_component(_mousesketch_emscripten "${MOUSESKETCH_EMCC}" REALPATH)
+get_filename_component(_mousesketch_emscripten "${_mousesketch_emscripten}" DIRECTORY)
+include("${_mousesketch_emscripten}/cmake/Modules/Platform/Emscripten.cmake")
+
+# Emscripten's JS optimiser (links at -O1 and above) loads acorn, which
+# Debian keeps in /usr/share/nodejs, where a node from elsewhere does not look.
+if(EXISTS /usr/share/nodejs/acorn)
+  if(CMAKE_VERSION VERSION_LESS 3.21)
+    message(FATAL_ERROR "The web build needs CMake 3.21 or later (a linker launcher gives emcc its NODE_PATH)")
+  endif()
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+endif()

@@ -1,0 +1,66 @@
+// The browser tests' probe: a sketch that prints every call it gets, built
+// natively and as a page (tests/web/CMakeLists.txt), so that a test can give
+// both the same input and compare what they print. Its exit sequence prints
+// too: the media hooks (through link-time wraps), its exit(), the exit
+// broadcast and its destruction. Frames are paced to 20 per second; each
+// update prints "update" (the tests that compare input leave those out).
+#include "ofMain.h"
+
+#include <Poco/Delegate.h>
+
+#include <cstdio>
+
+extern "C" {
+void __real__ZN13ofSoundPlayer9closeFmodEv();
+void __real__Z14closeQuicktimev();
+void __real__Z16ofCloseFreeImagev();
+void __wrap__ZN13ofSoundPlayer9closeFmodEv() {
+    printf("closeFmod\n");
+    __real__ZN13ofSoundPlayer9closeFmodEv();
+}
+void __wrap__Z14closeQuicktimev() {
+    printf("closeQuicktime\n");
+    __real__Z14closeQuicktimev();
+}
+void __wrap__Z16ofCloseFreeImagev() {
+    printf("ofCloseFreeImage\n");
+    __real__Z16ofCloseFreeImagev();
+}
+}
+
+class probeApp : public ofBaseApp {
+public:
+    probeApp() { ofEvents.exit += Poco::delegate(this, &probeApp::exitBroadcast); }
+    ~probeApp() override {
+        ofEvents.exit -= Poco::delegate(this, &probeApp::exitBroadcast);
+        printf("destroyed\n");
+    }
+    void setup() override {
+        printf("setup\n");
+        ofSetFrameRate(20);
+    }
+    void update() override { printf("update\n"); }
+    void draw() override {
+        ofSetColor(255, 255, 255);
+        ofCircle(mouseX, mouseY, 10);
+    }
+    void exit() override { printf("exit\n"); }
+    void windowResized(int w, int h) override { printf("windowResized %d %d\n", w, h); }
+    void keyPressed(int key) override { printf("keyPressed %d\n", key); }
+    void keyReleased(int key) override { printf("keyReleased %d\n", key); }
+    void mouseMoved(int x, int y) override { printf("mouseMoved %d %d\n", x, y); }
+    void mouseDragged(int x, int y, int button) override { printf("mouseDragged %d %d %d\n", x, y, button); }
+    void mousePressed(int x, int y, int button) override { printf("mousePressed %d %d %d\n", x, y, button); }
+    void mouseReleased(int x, int y, int button) override { printf("mouseReleased %d %d %d\n", x, y, button); }
+    void mouseReleased() override { printf("mouseReleased\n"); }
+
+private:
+    void exitBroadcast(const void*, ofEventArgs&) { printf("exit broadcast\n"); }
+};
+
+int main() {
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // each line reaches the test as it is printed
+    ofAppGlutWindow window;
+    ofSetupOpenGL(&window, 640, 480, OF_WINDOW);
+    ofRunApp(new probeApp());
+}
