@@ -475,6 +475,36 @@ fault(drawing-image-close-keeps-flag framework/graphics/ofImageFreeImage.cpp [[
         bFreeImageInited = false;]] [[
         FreeImage_DeInitialise();]])
 
+# Rectangles, ellipses, text, colour forms, transforms.
+# A rectangle's lower edge is placed by its width.
+fault(drawing-rect-height-from-width framework/graphics/ofGraphics.cpp
+  "    polyPoints[5] = y + height;"
+  "    polyPoints[5] = y + width;")
+# An ellipse takes its width for both axes: a circle.
+fault(drawing-ellipse-one-axis framework/graphics/ofGraphics.cpp
+  "drawCircleTable(x, y, 0.5f * width, 0.5f * height);"
+  "drawCircleTable(x, y, 0.5f * width, 0.5f * width);")
+# The line width is recorded but not given to GL.
+fault(drawing-line-width-not-set framework/graphics/ofGraphics.cpp
+  "    glLineWidth(width);\n"
+  "")
+# An ofColor's alpha is dropped.
+fault(drawing-colour-form-opaque framework/graphics/ofGraphics.cpp
+  "setColor(color.red, color.green, color.blue, color.alpha);"
+  "setColor(color.red, color.green, color.blue, 255);")
+# Rotation about x turns about y.
+fault(drawing-rotate-x-about-y framework/graphics/ofGraphics.cpp
+  "glRotatef(degrees, 1, 0, 0);"
+  "glRotatef(degrees, 0, 1, 0);")
+# Text starts where the projection truncates, not on the nearest pixel.
+fault(drawing-text-truncated-start framework/graphics/ofGraphics.cpp
+  "static_cast<GLint>(std::lround(wx))"
+  "static_cast<GLint>(wx)")
+# Lines of text 13 pixels apart, not the font's 14.
+fault(drawing-text-line-height framework/graphics/ofGraphics.cpp
+  "kBitmapLineHeight = 14;"
+  "kBitmapLineHeight = 13;")
+
 # --- sketch --- easing, head, body, tail, mouse, testApp
 fault_set(sketch)
 
