@@ -35,9 +35,10 @@ public:
             const float dx = p.x - mouseX, dy = p.y - mouseY;
             const float d2 = dx * dx + dy * dy;
             if (d2 < kPushRadius * kPushRadius && d2 > 0) {
-                const float push = kSpeed * (1 - std::sqrt(d2) / kPushRadius) * 3;
-                p.x += push * dx / std::sqrt(d2);
-                p.y += push * dy / std::sqrt(d2);
+                const float d = std::sqrt(d2);
+                const float push = kSpeed * (1 - d / kPushRadius) * 3;
+                p.x += push * dx / d;
+                p.y += push * dy / d;
             }
             // Wrap round the edges.
             if (p.x < 0) p.x += ofGetWidth();
