@@ -60,7 +60,16 @@ TEST_F(ExampleTest, ShapesDrawsItsShapesAndItsListenerSeesTheEvents) {
 
     click(650, 120);
     pointTo(400, 560);
-    sleepMs(400);
+    // The star turns until the pointer's x reaches the middle, later on a
+    // loaded machine: wait until two frames a tenth of a second apart agree.
+    ASSERT_TRUE(harness::waitUntil(
+        [&] {
+            const Screenshot before(dpy, win);
+            sleepMs(100);
+            return before.valid() && before == Screenshot(dpy, win);
+        },
+        20))
+        << "the star never stood still";
     {
         const Screenshot shot(dpy, win);
         ASSERT_TRUE(shot.valid());
