@@ -310,9 +310,9 @@ std::string usage(const std::string& name) {
            "  --out DIR     where the outputs go (recordings/ in the working folder)\n"
            "  --scale K     size of the GIF, in (0, 1] (1)\n"
            "  --seed N      seed of the sketch's ofRandom and rand(), a whole number (0)\n"
-           "Numbers are taken as written: a space before or after one is refused.\n"
            "  --frames      also every frame as frames/NNNNN.png\n"
            "  --mp4         also an H.264 video (needs ffmpeg)\n"
+           "Numbers are taken as written: a space before or after one is refused.\n"
            "Outputs: NAME.gif (looping), NAME.png (the last frame), NAME.stdout (the sketch's\n"
            "standard output); they replace earlier ones only once the recording is complete.\n";
 }
