@@ -850,7 +850,8 @@ TEST_F(ImageTest, ASaveThatFailsPartWayLeavesTheOldFileAsItWasAndNothingElse) {
         });
         EXPECT_FALSE(bSaved);
         EXPECT_TRUE(oneErrorLine(out, "ofImage::saveImage", path, full.failure()));
-        EXPECT_EQ(fileBytes(old), oldBytes);
+        const std::string now = fileBytes(old);
+        EXPECT_TRUE(now == oldBytes) << "the old file is now " << now.size() << " bytes";
         EXPECT_EQ(namesIn(full.path), std::set<std::string>{"picture.bmp"});
     }
 }
