@@ -139,6 +139,10 @@ static void readJpegHeader(const std::vector<unsigned char>& b, ImageHeader& hea
             return;
         }
         const size_t length = be16(b, p);  // counts itself, not the marker
+        if (length < 2) {
+            header.damage = "a marker segment of no length";
+            return;
+        }
         // SOF0..SOF15 but DHT (C4), JPG (C8) and DAC (CC): precision, height, width.
         const bool bFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (bFrame && !header.bSized) {
@@ -152,10 +156,6 @@ static void readJpegHeader(const std::vector<unsigned char>& b, ImageHeader& hea
         }
         if (marker == 0xDA && !header.bSized) {  // SOS
             header.damage = "a scan before any frame header";
-            return;
-        }
-        if (length < 2) {
-            header.damage = "a marker segment of no length";
             return;
         }
         p += length;
