@@ -11,11 +11,13 @@
 //
 // Everything is written into a work folder beside the outputs and moved into
 // place only once the recording is complete: an interrupted or failed
-// recording leaves earlier outputs as they were and removes its work folder.
+// recording leaves earlier outputs as they were and removes its work folder;
+// one left by a killed recorder is removed by the next (WorkFolder.h).
 #include "Encoder.h"
 #include "Files.h"
 #include "Options.h"
 #include "Process.h"
+#include "WorkFolder.h"
 #include "XServer.h"
 
 #include <GL/freeglut.h>
@@ -352,13 +354,12 @@ int __wrap_main(int argc, char** argv) {
                 why.c_str());
         return 2;
     }
-    std::string work = options.outDir + "/." + sketchName + "-record-XXXXXX";
-    if (!mkdtemp(&work[0])) {
+    recorder::removeStaleWorkFolders(options.outDir);
+    if (!recorder::makeWorkFolder(options.outDir, sketchName, workDir, why)) {
         fprintf(stderr, "%s: --out %s: cannot write there: %s\n", programName.c_str(), options.outDir.c_str(),
-                strerror(errno));
+                why.c_str());
         return 2;
     }
-    workDir = work;
     if (options.fps > kMaxOnTimeGifFps) {
         fprintf(stderr,
                 "%s: warning: at --fps %d some of the GIF's delays are 1 cs, which viewers slow down; it plays on "

@@ -1,8 +1,10 @@
 // Images against the real GL context of the test window (1024 x 768): files
 // the tests write byte by byte, decoded and drawn, read back with
-// glReadPixels; failures; screen grabs and saved files read back; copies and
-// moves, with every texture seen through link-time wraps of glGenTextures,
-// glDeleteTextures and glTexImage2D (the real ones still do the work).
+// glReadPixels; failures, hostile headers among them; screen grabs inside and
+// across the window's edges; saved files read back, and saves that fail on a
+// full file system; copies and moves, with every texture seen through
+// link-time wraps of glGenTextures, glDeleteTextures and glTexImage2D (the
+// real ones still do the work).
 #include "GlFeedback.h"
 #include "ImageFiles.h"
 #include "ofMain.h"
@@ -11,12 +13,20 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>  // mkdir
-#include <unistd.h>    // access
+#include <dirent.h>        // opendir: what a folder holds
+#include <signal.h>        // SIGXFSZ
+#include <sys/mount.h>     // mount: a small tmpfs as a full file system
+#include <sys/resource.h>  // RLIMIT_FSIZE, where no tmpfs can be mounted
+#include <sys/stat.h>      // mkdir, stat, umask
+#include <unistd.h>        // access, chdir
 
+#include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +110,72 @@ testing::AssertionResult oneErrorLine(const std::string& out, const std::string&
     return bOk ? testing::AssertionSuccess()
                : testing::AssertionFailure() << "not one error line of " << call << " naming \"" << path
                                              << "\" for \"" << reason << "\": [" << out << "]";
+}
+
+// The bytes of `path`; empty when it cannot be read.
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The names in folder `dir`, but "." and "..".
+std::set<std::string> namesIn(const std::string& dir) {
+    std::set<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") names.insert(name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+// A 64 x 64 JPEG written by FreeImage itself, of a pattern busy enough that
+// most of the file is entropy-coded data.
+std::string jpegBytes() {
+    FIBITMAP* dib = FreeImage_Allocate(64, 64, 24);
+    for (int y = 0; y < 64; y++) {
+        BYTE* row = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < 64 * 3; x++) row[x] = static_cast<BYTE>(x * 37 ^ y * 91);
+    }
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    EXPECT_TRUE(FreeImage_SaveToMemory(FIF_JPEG, dib, memory, JPEG_QUALITYGOOD) &&
+                FreeImage_AcquireMemory(memory, &data, &size));
+    const std::string jpeg(reinterpret_cast<const char*>(data), size);
+    FreeImage_CloseMemory(memory);
+    FreeImage_Unload(dib);
+    return jpeg;
+}
+
+// `jpeg` with its frame header (SOF0) claiming w x h pixels.
+std::string withFrameSize(std::string jpeg, int w, int h) {
+    const size_t sof = jpeg.find(std::string("\xff\xc0", 2));
+    EXPECT_NE(sof, std::string::npos);
+    // After the marker: length (2), precision (1), height (2), width (2).
+    jpeg[sof + 5] = static_cast<char>(h >> 8);
+    jpeg[sof + 6] = static_cast<char>(h);
+    jpeg[sof + 7] = static_cast<char>(w >> 8);
+    jpeg[sof + 8] = static_cast<char>(w);
+    return jpeg;
+}
+
+// A BMP with a BITMAPCOREHEADER (16-bit sizes) claiming w x h 24-bit pixels, and 4 bytes of them.
+std::string coreBmpClaiming(uint16_t w, uint16_t h) {
+    std::string bmp = "BM";
+    imagefiles::put32le(bmp, 30);
+    imagefiles::put32le(bmp, 0);
+    imagefiles::put32le(bmp, 26);  // offset of the pixels
+    imagefiles::put32le(bmp, 12);  // BITMAPCOREHEADER
+    imagefiles::put16le(bmp, w);
+    imagefiles::put16le(bmp, h);
+    imagefiles::put16le(bmp, 1);
+    imagefiles::put16le(bmp, 24);
+    return bmp + std::string(4, '\0');
 }
 
 // `image` loads `path` as a w x h image.
@@ -369,6 +445,125 @@ TEST_F(ImageTest, AFileThatCannotBeReadOrDecodedLogsOneLineAndLeavesTheImageEmpt
     }
 }
 
+// Headers that claim sizes no decoder should be given, and files shorter than
+// their headers say: each is refused before any decoding, in one line, and
+// the image is empty. (Without the checks the decoders allocate for the
+// claimed size, many GB for some, or load black or grey rows as success.)
+TEST_F(ImageTest, HostileHeadersAndFilesCutShortAreRefusedInOneLine) {
+    const std::string jpeg = jpegBytes();
+    const size_t eoi = jpeg.rfind(std::string("\xff\xd9", 2));
+    ASSERT_EQ(eoi, jpeg.size() - 2);
+    ASSERT_GT(eoi - jpeg.find(std::string("\xff\xda", 2)), 1000u) << "too little entropy-coded data to cut";
+    // A comment right after SOI that holds an EOI's bytes, in a file cut before its own EOI.
+    const std::string commented = jpeg.substr(0, 2) + std::string("\xff\xfe\x00\x04\xff\xd9", 6) + jpeg.substr(2, eoi - 2);
+    std::string unknownInfo = imagefiles::bmpClaiming(5, 5);
+    unknownInfo[14] = 20;  // an info header of 20 bytes
+    const std::string over = " pixels, over the limit of 32768 a side and 256 MiB of RGBA pixels";
+    const std::string noImage = " pixels: no image";
+    const std::string cutJpeg = "damaged JPEG file (it ends before its end-of-image marker: cut short)";
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;  // part of the line
+    };
+    const Case cases[] = {
+        {"top-down-huge.bmp", imagefiles::bmpClaiming(1, -2147483647), "the BMP header claims 1 x 2147483647" + over},
+        {"lowest-height.bmp", imagefiles::bmpClaiming(1, INT32_MIN), "claims 1 x 2147483648" + over},
+        {"negative-width.bmp", imagefiles::bmpClaiming(-5, 5), "the BMP header claims -5 x 5" + noImage},
+        {"zero-width.bmp", imagefiles::bmpClaiming(0, 5), "claims 0 x 5" + noImage},
+        {"zero-height.bmp", imagefiles::bmpClaiming(5, 0), "claims 5 x 0" + noImage},
+        {"wide.bmp", imagefiles::bmpClaiming(32769, 1), "claims 32769 x 1" + over},
+        {"20000.bmp", imagefiles::bmpClaiming(20000, 20000), "claims 20000 x 20000" + over},
+        {"area.bmp", imagefiles::bmpClaiming(8192, 8193), "claims 8192 x 8193" + over},
+        {"core.bmp", coreBmpClaiming(65535, 65535), "claims 65535 x 65535" + over},
+        {"unknown-info.bmp", unknownInfo, "damaged BMP file (an info header of no known kind)"},
+        // Sizes within the limit (8192 x 8192 at it), in files too short for their rows.
+        {"8000.bmp", imagefiles::bmpClaiming(8000, 8000),
+         "damaged BMP file (58 bytes, where its 8000 x 8000 pixels need at least 192000054)"},
+        {"8192.bmp", imagefiles::bmpClaiming(8192, 8192),
+         "damaged BMP file (58 bytes, where its 8192 x 8192 pixels need at least 201326646)"},
+        {"cut.bmp", imagefiles::bmpBytes(64, 64, patternFn()).substr(0, 1000),
+         "damaged BMP file (1000 bytes, where its 64 x 64 pixels need at least 12342)"},
+        {"offset-past-end.bmp", imagefiles::bmpClaiming(1, 1, 0, 4096), "(58 bytes, where its 1 x 1 pixels need at least 4100)"},
+        {"rle-no-data.bmp", imagefiles::bmpHeader(8000, 8000, 0, 8, 1),  // BI_RLE8, no byte of pixels
+         "damaged BMP file (54 bytes, where its 8000 x 8000 pixels need at least 55)"},
+        {"40000.png", imagefiles::pngClaiming(40000, 40000), "the PNG header claims 40000 x 40000" + over},
+        {"100000.png", imagefiles::pngClaiming(100000, 100000), "claims 100000 x 100000" + over},
+        {"2^31.png", imagefiles::pngClaiming(0x80000000u, 1), "claims 2147483648 x 1" + over},
+        {"2^32-1.png", imagefiles::pngClaiming(0xffffffffu, 0xffffffffu), "claims 4294967295 x 4294967295" + over},
+        {"zero.png", imagefiles::pngClaiming(0, 10), "claims 0 x 10" + noImage},
+        {"tall.png", imagefiles::pngClaiming(1, 32769), "claims 1 x 32769" + over},
+        {"area.png", imagefiles::pngClaiming(8193, 8192), "claims 8193 x 8192" + over},
+        {"8192.png", imagefiles::pngClaiming(8192, 8192),
+         "damaged PNG file (73 bytes, where its 8192 x 8192 pixels need at least 260152)"},
+        {"cut-ihdr.png", imagefiles::pngClaiming(5, 5).substr(0, 24), "damaged PNG file (no whole IHDR chunk"},
+        {"zero.jpg", withFrameSize(jpeg, 64, 0), "the JPEG header claims 64 x 0" + noImage},
+        {"huge.jpg", withFrameSize(jpeg, 65535, 65535), "claims 65535 x 65535" + over},
+        {"wide.jpg", withFrameSize(jpeg, 40000, 8), "claims 40000 x 8" + over},
+        {"no-eoi.jpg", jpeg.substr(0, eoi), cutJpeg},
+        {"cut.jpg", jpeg.substr(0, eoi - 500), cutJpeg},
+        {"commented-cut.jpg", commented, cutJpeg},
+        {"cut-in-header.jpg", jpeg.substr(0, 30), "damaged JPEG file (it ends inside a marker segment: cut short)"},
+    };
+    ofImage image;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = fixture(c.name, c.bytes);
+        ASSERT_TRUE(image.loadImage(patternPng()));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(image.loadImage(path));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(oneErrorLine(testing::internal::GetCapturedStdout(), "ofImage::loadImage", path, c.reason));
+        EXPECT_EQ(err, "");
+        EXPECT_FALSE(image.isAllocated());
+        EXPECT_EQ(image.getWidth(), 0);
+    }
+}
+
+// What the checks must let through: a side at its limit, a top-down BMP (its
+// height negative), a JPEG with bytes after its end marker.
+TEST_F(ImageTest, ASideAtTheLimitATopDownBmpAndBytesAfterAJpegsEndLoad) {
+    const PixelFn opaque = patternFn();
+    ofImage image;
+    ASSERT_TRUE(loadsAs(image, fixture("wide.bmp", imagefiles::bmpBytes(32768, 1, opaque)), 32768, 1));
+    ASSERT_TRUE(loadsAs(image, fixture("tall.png", imagefiles::pngBytes(1, 32768, opaque, 0)), 1, 32768));
+    ASSERT_TRUE(loadsAs(image, fixture("trailing.jpg", jpegBytes() + "bytes after the end"), 64, 64));
+    ASSERT_TRUE(loadsAs(image, fixture("top-down.bmp", imagefiles::bmpBytes(kPatternW, kPatternH, opaque, true)),
+                        kPatternW, kPatternH));
+    image.draw(100, 60);
+    EXPECT_TRUE(drawnAt(100, 60, kPatternW, kPatternH, patternRgb(), black));
+}
+
+// Mesa's limit (16384) is under the loader's (32768): a 1-pixel-wide image
+// one row taller than GL takes loads in 64 KiB, and drawing it says so once.
+TEST_F(ImageTest, AnImageOverTheTextureLimitSaysSoAtItsFirstDrawAndDrawsNothing) {
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    ASSERT_LT(maxSide, 32768) << "this GL takes every image the loader does";
+    const int h = maxSide + 1;
+    ofImage image;
+    ASSERT_TRUE(loadsAs(image, fixture("tall.png", imagefiles::pngBytes(1, h, patternFn(), 0)), 1, h));
+    texLog = TextureLog{};
+    testing::internal::CaptureStdout();
+    image.draw(10, 10);
+    EXPECT_TRUE(oneErrorLine(testing::internal::GetCapturedStdout(), "ofImage::draw", "",
+                             "cannot draw a 1 x " + std::to_string(h) + " image: GL's textures are at most " +
+                                 std::to_string(maxSide) + " pixels a side"));
+    testing::internal::CaptureStdout();
+    image.draw(10, 10);
+    image.draw(10, 10, 300, 200);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the line comes once, not every frame";
+    EXPECT_TRUE(drawnAt(1, 1, 400, 300, [&](int, int) { return black; }, black)) << "drawing it changed pixels";
+    EXPECT_EQ(texLog.uploads, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    ASSERT_TRUE(image.loadImage(patternPng()));  // new pixels that fit draw again
+    image.draw(100, 60);
+    EXPECT_TRUE(drawnAt(100, 60, kPatternW, kPatternH, patternRgb(), black));
+}
+
 TEST_F(ImageTest, AnEmptyImageDrawsNothingAndSavingItLogsOneLine) {
     ofImage never, cleared, movedFrom;
     ASSERT_TRUE(cleared.loadImage(patternPng()));
@@ -499,15 +694,75 @@ TEST_F(ImageTest, AGrabIsOpaqueWhateverAlphaTheBufferHolds) {
     }
 }
 
-TEST_F(ImageTest, ARectangleWithoutPixelsGrabsNothingAndLogsOneLine) {
+// A size that is not positive, or a rectangle with no pixel in the window
+// (beside it, or far off where x + w or y + h pass INT_MAX), grabs nothing.
+TEST_F(ImageTest, AGrabWithNoPixelInTheWindowGrabsNothingAndLogsOneLine) {
+    struct Case {
+        int x, y, w, h;
+        bool bSize;  // refused on its size, before the window is looked at
+    };
+    const Case cases[] = {
+        {10, 10, 0, 10, true},           {10, 10, 10, 0, true},
+        {10, 10, -5, 10, true},          {0, 0, INT_MIN, INT_MIN, true},
+        {kWinW, 0, 10, 10, false},       {0, kWinH, 10, 10, false},  // just right of and below the window
+        {-10, 0, 10, 10, false},         {0, -10, 10, 10, false},    // just left of and above it
+        {0, -2147483647, 10, 2147483647, false},
+        {2147483647, 2147483647, 2147483647, 2147483647, false},
+        {INT_MIN, INT_MIN, 2147483647, 2147483647, false},
+    };
     ofImage image;
-    for (const std::pair<int, int>& size : {std::pair<int, int>{0, 10}, {10, 0}, {-5, 10}}) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.w << ", " << c.h);
         ASSERT_TRUE(image.loadImage(patternPng()));
         testing::internal::CaptureStdout();
-        image.grabScreen(10, 10, size.first, size.second);
+        image.grabScreen(c.x, c.y, c.w, c.h);
+        const std::string grab = "cannot grab " + std::to_string(c.w) + " x " + std::to_string(c.h) + " pixels";
+        const std::string where = " at (" + std::to_string(c.x) + ", " + std::to_string(c.y) +
+                                  "): none is in the 1024 x 768 window";
         EXPECT_TRUE(oneErrorLine(testing::internal::GetCapturedStdout(), "ofImage::grabScreen", "",
-                                 "cannot grab " + std::to_string(size.first) + " x " + std::to_string(size.second)));
+                                 c.bSize ? grab : grab + where));
         EXPECT_FALSE(image.isAllocated());
+    }
+}
+
+// A rectangle across the window's edges gives the part inside at its own
+// size, every pixel from where it is in the window.
+TEST_F(ImageTest, AGrabAcrossTheWindowsEdgesGivesThePartInside) {
+    // Each window pixel its own colour: r and g the low bits of x and y, b their high bits.
+    auto windowRgba = [](int x, int y) { return Rgba{x & 255, y & 255, (x >> 8) * 64 + (y >> 8) * 16 + 5, 255}; };
+    ofImage window;
+    ASSERT_TRUE(loadsAs(window, fixture("window.png", imagefiles::pngBytes(kWinW, kWinH, windowRgba)), kWinW, kWinH));
+    struct Case {
+        int x, y, w, h;
+        int left, top, width, height;  // the part inside
+    };
+    const Case cases[] = {
+        {-10, -10, 20, 20, 0, 0, 10, 10},
+        {1020, 760, 100, 100, 1020, 760, 4, 8},
+        {0, 0, 100000, 100000, 0, 0, kWinW, kWinH},
+        {-2147483000, 3, 2147483647, 4, 0, 3, 647, 4},  // from far left, 647 pixels into the window
+        {1000, 700, 2147483647, 2147483647, 1000, 700, 24, 68},  // x + w and y + h pass INT_MAX
+        {-5, 300, kWinW + 10, 2, 0, 300, kWinW, 2},
+    };
+    ofImage grab;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.w << ", " << c.h);
+        window.draw(0, 0);
+        testing::internal::CaptureStdout();
+        grab.grabScreen(c.x, c.y, c.w, c.h);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_EQ(grab.getWidth(), c.width);
+        ASSERT_EQ(grab.getHeight(), c.height);
+        clearBlack();
+        grab.draw(0, 0);
+        const std::vector<Rgb> px = pixelsIn(0, 0, c.width, c.height);
+        int wrong = 0;
+        for (int y = 0; y < c.height; y++) {
+            for (int x = 0; x < c.width; x++) {
+                wrong += px[static_cast<size_t>(y) * c.width + x] == rgb(windowRgba(c.left + x, c.top + y)) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels of the grab not from their place in the window";
     }
 }
 
@@ -533,6 +788,103 @@ TEST_F(ImageTest, SaveScreenWritesTheWholeWindow) {
     EXPECT_EQ(differ, 0) << "pixels of the saved screen, drawn again, that differ";
     EXPECT_EQ(after[0], rgb(pattern(0, 0)));
     EXPECT_EQ(after.back(), rgb(pattern(kPatternW - 1, kPatternH - 1)));
+}
+
+// A folder where a save of more than a few KiB fails part-way: a tmpfs of
+// 16 KiB mounted on it where the test may mount one (as root, where mounts
+// are allowed), else the process's file size limit at 8 KiB while the save
+// runs, SIGXFSZ ignored so that the write past it fails with EFBIG.
+class FullFolder {
+public:
+    explicit FullFolder(std::string folder) : path(std::move(folder)) {
+        mkdir(path.c_str(), 0700);
+        bTmpfs = mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k,mode=0700") == 0;
+    }
+    ~FullFolder() {
+        if (bTmpfs) umount2(path.c_str(), MNT_DETACH);
+    }
+    FullFolder(const FullFolder&) = delete;
+    FullFolder& operator=(const FullFolder&) = delete;
+
+    template <class Save>
+    void whileFull(Save save) const {
+        if (bTmpfs) {
+            save();
+            return;
+        }
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit small = before;
+        small.rlim_cur = 8192;
+        void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        save();
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, handler);
+    }
+    const char* failure() const { return bTmpfs ? "No space left on device" : "File too large"; }
+
+    const std::string path;
+    bool bTmpfs = false;
+};
+
+// A save that fails part-way leaves an old file of that name with its bytes,
+// and nothing else in the folder: no fragment, no hidden file.
+TEST_F(ImageTest, ASaveThatFailsPartWayLeavesTheOldFileAsItWasAndNothingElse) {
+    ofImage grab;
+    grab.grabScreen(0, 0, 100, 100);  // 30,054 bytes as a BMP
+    const FullFolder full(dir.file("full"));
+    SCOPED_TRACE(full.bTmpfs ? "a full tmpfs" : "a file size limit");
+    const std::string old = full.path + "/picture.bmp";
+    const std::string oldBytes = "the old file's bytes";
+    imagefiles::writeBytes(old, oldBytes);
+    for (const char* name : {"picture.bmp", "new.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string path = full.path + "/" + name;
+        bool bSaved = true;
+        std::string out;
+        full.whileFull([&] {
+            testing::internal::CaptureStdout();
+            bSaved = grab.saveImage(path);
+            out = testing::internal::GetCapturedStdout();
+        });
+        EXPECT_FALSE(bSaved);
+        EXPECT_TRUE(oneErrorLine(out, "ofImage::saveImage", path, full.failure()));
+        const std::string now = fileBytes(old);
+        EXPECT_TRUE(now == oldBytes) << "the old file is now " << now.size() << " bytes";
+        EXPECT_EQ(namesIn(full.path), std::set<std::string>{"picture.bmp"});
+    }
+}
+
+// A save replaces the file whole with a new one, of the mode a new file gets
+// (0666 less the umask, whatever the old file's), its name with a folder or
+// without, and leaves no other file.
+TEST_F(ImageTest, ASaveReplacesTheFileWithANewFileOfTheUmasksMode) {
+    ofImage image;
+    ASSERT_TRUE(image.loadImage(patternPng()));
+    const std::string over = dir.file("over.png");
+    imagefiles::writeBytes(over, std::string(5000, 'x'));
+    ASSERT_EQ(chmod(over.c_str(), 0600), 0);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const mode_t mask = umask(027);
+    EXPECT_TRUE(image.saveImage(over));
+    EXPECT_EQ(chdir(dir.path.c_str()), 0);
+    EXPECT_TRUE(image.saveImage("bare.png"));
+    EXPECT_EQ(chdir(cwd), 0);
+    umask(mask);
+    for (const std::string& path : {over, dir.file("bare.png")}) {
+        SCOPED_TRACE(path);
+        struct stat st{};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        ofImage loaded;
+        ASSERT_TRUE(loadsAs(loaded, path, kPatternW, kPatternH));
+        clearBlack();
+        loaded.draw(100, 60);
+        EXPECT_TRUE(drawnAt(100, 60, kPatternW, kPatternH, patternRgb(), black));
+    }
+    EXPECT_EQ(namesIn(dir.path), (std::set<std::string>{"bare.png", "over.png", "pattern0.png"}));
 }
 
 // --- Copies and moves ---

@@ -1,7 +1,8 @@
 // The recorders (NAME-record) run as their users run them: their outputs
 // read back with FreeImage (the video through ffmpeg), the mouse's lines
 // checked against the tail's formula at the exact times, where the outputs
-// go, bad input, two recordings at once, interrupts.
+// go, bad input, two recordings at once, interrupts, work folders left by
+// killed recorders.
 #include "Files.h"
 #include "Process.h"
 
@@ -9,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>  // wait4's rusage
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +105,68 @@ double shareDiffering(const char* a, const char* b, size_t pixels, int tolerance
         differing += bDiffers;
     }
     return static_cast<double>(differing) / static_cast<double>(pixels);
+}
+
+// A run of `binary` with standard output and error into files of `dir`,
+// killed once it holds more than `maxRssKb` or runs past `seconds`.
+struct BoundedRun {
+    Outcome outcome;
+    long peakKb = 0;        // the most memory it held (wait4's ru_maxrss)
+    bool bKilled = false;   // for growing past maxRssKb or running too long
+};
+BoundedRun runBounded(const std::string& binary, const std::vector<std::string>& args, const std::string& dir,
+                      long maxRssKb, double seconds) {
+    std::vector<std::string> words = {binary};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    const std::string outPath = dir + "/run.out", errPath = dir + "/run.err";
+    BoundedRun run;
+    const pid_t pid = harness::forkDyingWithParent();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0) return run;
+    const double deadline = harness::monotonicSeconds() + seconds;
+    rusage usage{};
+    while (wait4(pid, &run.outcome.status, WNOHANG, &usage) != pid) {
+        long rssKb = 0;
+        const std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
+        const size_t at = status.find("VmRSS:");
+        if (at != std::string::npos) rssKb = std::atol(status.c_str() + at + 6);
+        if (!run.bKilled && (rssKb > maxRssKb || harness::monotonicSeconds() > deadline)) {
+            kill(pid, SIGKILL);
+            run.bKilled = true;
+        }
+        harness::sleepMs(2);
+    }
+    run.peakKb = usage.ru_maxrss;
+    run.outcome.out = readFile(outPath);
+    run.outcome.err = readFile(errPath);
+    return run;
+}
+
+// Every path below `path`, itself included, with its type as lstat gives it
+// ("d" folder, "l" link, "f" file, "p" FIFO); empty when there is nothing.
+std::vector<std::string> tree(const std::string& path, const std::string& shown = ".") {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return {};
+    const char* type = S_ISDIR(st.st_mode) ? "d" : S_ISLNK(st.st_mode) ? "l" : S_ISFIFO(st.st_mode) ? "p" : "f";
+    std::vector<std::string> found = {shown + " " + type};
+    if (S_ISDIR(st.st_mode)) {
+        std::vector<std::string> names = entries(path);
+        std::sort(names.begin(), names.end());
+        for (const std::string& n : names) {
+            const std::vector<std::string> below = tree(path + "/" + n, shown + "/" + n);
+            found.insert(found.end(), below.begin(), below.end());
+        }
+    }
+    return found;
 }
 
 // The processes whose parent is `parent` and whose name is `name`.
@@ -441,6 +506,8 @@ TEST_F(RecorderTest, BadInputIsToldInOneLineAndNothingIsWritten) {
     writeFile(tmp + "/same-time.path", "0 10 10\n0.5 20 20\n0.5 30 30\n");
     writeFile(tmp + "/empty.path", "# no points\n\n");
     writeFile(tmp + "/a-file", "");
+    const char nul[] = "0\0junk 10 10\n";  // a field that ends at the NUL as a C string
+    writeFile(tmp + "/nul.path", std::string(nul, sizeof nul - 1));
     struct Case {
         std::vector<std::string> args;
         const char* says;
@@ -462,6 +529,7 @@ TEST_F(RecorderTest, BadInputIsToldInOneLineAndNothingIsWritten) {
         {{"--pointer", tmp + "/backwards.path"}, "backwards.path:2: time 0.5 is not after"},
         {{"--pointer", tmp + "/same-time.path"}, "same-time.path:3: time 0.5 is not after"},
         {{"--pointer", tmp + "/empty.path"}, "holds no point"},
+        {{"--pointer", tmp + "/nul.path"}, "nul.path:1: expected \"t x y\""},
         {{"--scale", "0"}, "--scale 0: "},
         {{"--scale", "1.5"}, "--scale 1.5: "},
         {{"--seed", "seven"}, "--seed seven: not a whole number from -2147483648 to 2147483647"},
@@ -469,6 +537,19 @@ TEST_F(RecorderTest, BadInputIsToldInOneLineAndNothingIsWritten) {
         {{"--seed", "2147483648"}, "--seed 2147483648: "},
         {{"--seed", "-2147483649"}, "--seed -2147483649: "},
         {{"--seed", ""}, "--seed : "},
+        // Numbers are taken as written: a space on either side is refused.
+        {{"--seed", " 5"}, "--seed  5: "},
+        {{"--seed", "5 "}, "--seed 5 : "},
+        {{"--seconds", " 1"}, "--seconds  1: "},
+        {{"--seconds", "1 "}, "--seconds 1 : "},
+        {{"--fps", " 30"}, "--fps  30: "},
+        {{"--fps", "30 "}, "--fps 30 : "},
+        {{"--scale", "\t0.5"}, "--scale \t0.5: "},
+        {{"--scale", "0.5 "}, "--scale 0.5 : "},
+        {{"--pointer", "still: 5,6"}, "--pointer still: 5,6: "},
+        {{"--pointer", "still:5, 6"}, "--pointer still:5, 6: "},
+        {{"--pointer", "still:5 ,6"}, "--pointer still:5 ,6: "},
+        {{"--pointer", "still:5,6 "}, "--pointer still:5,6 : "},
         {{"--out", tmp + "/a-file"}, "not a folder"},
         {{"--out", tmp + "/a-file/below"}, "cannot make the folder"},
         {{"--colour", "red"}, "unknown option --colour"},
@@ -486,6 +567,60 @@ TEST_F(RecorderTest, BadInputIsToldInOneLineAndNothingIsWritten) {
         EXPECT_TRUE(r.out.empty()) << shown;
         EXPECT_FALSE(exists(out)) << shown << "wrote " << out;
     }
+}
+
+// A path file is bounded: 16 MiB, 1,000,000 lines, 4096 bytes a line. Past
+// a bound it is refused in one line, with status 2 and nothing written, and
+// it is read no further: a device or a pipe that never ends is refused as
+// soon as it passes one, holding no more memory than a refusal of any value.
+TEST_F(RecorderTest, PointerFilePastItsBoundsIsRefusedAtOnce) {
+    const std::string big = tmp + "/big.path";  // sparse: it costs nothing to make
+    writeFile(big, "");
+    ASSERT_EQ(truncate(big.c_str(), (16L << 20) + 1), 0);
+    writeFile(tmp + "/lines.path", std::string(1000001, '\n'));
+    writeFile(tmp + "/long-line.path", "#" + std::string(4096, '-') + "\n0 10 10\n");
+    // An endless pipe of comment lines of 101 bytes: within the line bound,
+    // and 16 MiB of them are fewer than 1,000,000.
+    const std::string fifo = tmp + "/endless.path";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string pointer;
+        const char* says;
+        bool bPipe;  // fed by an endless writer
+    };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero:1: a line of more than 4096 bytes", false},
+        {big, "big.path: more than 16777216 bytes (16 MiB)", false},
+        {fifo, "endless.path: more than 16777216 bytes (16 MiB)", true},
+        {tmp + "/lines.path", "lines.path:1000001: more than 1000000 lines", false},
+        {tmp + "/long-line.path", "long-line.path:1: a line of more than 4096 bytes", false},
+    };
+    const std::string out = tmp + "/out";
+    // A refused value takes 12 MB plain and 21 MB under the sanitizers; a
+    // device read as one endless line took gigabytes in seconds.
+    const long kMostKb = 96 << 10;
+    BoundedRun plain = runBounded(kMouse, {"--fps", "0", "--out", out}, tmp, kMostKb, 60);
+    ASSERT_EQ(plain.outcome.exitCode(), 2) << plain.outcome.err;
+    for (const Case& c : cases) {
+        harness::Process writer;
+        if (c.bPipe) {
+            ASSERT_TRUE(writer.start("/bin/sh", {"-c", "exec yes '# " + std::string(98, '.') + "' > " + fifo}, {}));
+        }
+        const BoundedRun r = runBounded(kMouse, {"--pointer", c.pointer, "--out", out}, tmp, kMostKb, 60);
+        EXPECT_FALSE(r.bKilled) << c.pointer << ": still reading, holding " << r.peakKb << " KB";
+        EXPECT_EQ(r.outcome.exitCode(), 2) << c.pointer;
+        EXPECT_NE(r.outcome.err.find(c.says), std::string::npos) << c.pointer << " said: " << r.outcome.err;
+        EXPECT_EQ(std::count(r.outcome.err.begin(), r.outcome.err.end(), '\n'), 1) << r.outcome.err;
+        EXPECT_TRUE(r.outcome.out.empty()) << c.pointer;
+        EXPECT_FALSE(exists(out)) << c.pointer << " wrote " << out;
+        EXPECT_LT(r.peakKb, plain.peakKb + 8 * 1024) << c.pointer << " (a refused --fps: " << plain.peakKb << " KB)";
+    }
+
+    // On the bounds themselves: 1,000,000 lines, the first of 4096 bytes.
+    const std::string edge = tmp + "/edge.path";
+    writeFile(edge, "#" + std::string(4095, '-') + "\n" + std::string(999998, '\n') + "0 10 10");
+    const Outcome r = record(kMouse, {"--seconds", "0.1", "--pointer", edge, "--out", out});
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
 }
 
 // GIF delays are whole centiseconds and viewers stretch those under 2 cs:
@@ -639,6 +774,107 @@ INSTANTIATE_TEST_SUITE_P(Signals, RecorderInterrupt, testing::Values(SIGINT, SIG
                          [](const testing::TestParamInfo<int>& param) {
                              return std::string(param.param == SIGINT ? "Interrupt" : "Terminate");
                          });
+
+// --- Work folders left behind ---
+
+// A recorder killed with SIGKILL cannot remove its work folder; the next
+// recording into the same --out does, once the lock its owner held has gone
+// with it, and leaves a live recorder's folder and every look-alike alone.
+TEST_F(RecorderTest, WorkFolderOfAKilledRecorderIsRemovedByTheNextOnly) {
+    enum class Kind { Folder, NoLock, LinkToFolder, File, LockIsLink, LockIsFolder, LockIsFifo };
+    struct Planted {
+        std::string name;
+        Kind kind;
+        bool bStale;  // a work folder nobody holds: the next recording removes it
+    };
+    const Planted planted[] = {
+        {".mousesketch-shapes-record-Ab3xY9", Kind::Folder, true},  // another sketch's
+        {".mousesketch-record-Ab3xY", Kind::Folder, false},          // not mkdtemp's six characters
+        {".mousesketch-record-Ab3xY9z", Kind::Folder, false},
+        {".mousesketch-record-Ab3_Y9", Kind::Folder, false},
+        {"mousesketch-record-Ab3xY9", Kind::Folder, false},           // not hidden
+        {".-record-Ab3xY9", Kind::Folder, false},                     // no sketch's name
+        {".mousesketch-record-NoLock", Kind::NoLock, false},
+        {".mousesketch-record-Linked", Kind::LinkToFolder, false},
+        {".mousesketch-record-IsFile", Kind::File, false},
+        {".mousesketch-record-LinkLk", Kind::LockIsLink, false},
+        {".mousesketch-record-DirLck", Kind::LockIsFolder, false},
+        {".mousesketch-record-FifoLk", Kind::LockIsFifo, false},
+    };
+    const std::string out = tmp + "/out", elsewhere = tmp + "/elsewhere";
+    ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+    writeFile(elsewhere + "/lock", "");  // free: nobody holds it
+    std::vector<std::vector<std::string>> before;
+    for (const Planted& p : planted) {
+        const std::string path = out + "/" + p.name;
+        if (p.kind == Kind::File) {
+            writeFile(path, "");
+        } else if (p.kind == Kind::LinkToFolder) {
+            ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0);
+        } else {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+            writeFile(path + "/mousesketch.gif", "GIF89a");
+            const std::string lock = path + "/lock";
+            int made = 0;
+            switch (p.kind) {
+            case Kind::Folder: writeFile(lock, ""); break;
+            case Kind::LockIsLink: made = symlink((elsewhere + "/lock").c_str(), lock.c_str()); break;
+            case Kind::LockIsFolder: made = mkdir(lock.c_str(), 0700); break;
+            case Kind::LockIsFifo: made = mkfifo(lock.c_str(), 0600); break;
+            default: break;  // NoLock
+            }
+            ASSERT_EQ(made, 0) << p.name;
+        }
+        before.push_back(tree(path));
+    }
+    const std::vector<std::string> elsewhereBefore = tree(elsewhere);
+    const auto isPlanted = [&](const std::string& name) {
+        return std::any_of(std::begin(planted), std::end(planted), [&](const Planted& p) { return p.name == name; });
+    };
+    const auto checkPlanted = [&](const char* when) {
+        for (size_t i = 0; i < std::size(planted); i++) {
+            const std::vector<std::string> now = tree(out + "/" + planted[i].name);
+            EXPECT_EQ(now, planted[i].bStale ? std::vector<std::string>{} : before[i]) << planted[i].name << " " << when;
+        }
+        EXPECT_EQ(tree(elsewhere), elsewhereBefore) << when;
+    };
+
+    // A long recording, live: a second one into the same --out leaves its folder.
+    auto live = start(kMouse, {"--seconds", "600", "--out", out});
+    std::string work;
+    ASSERT_TRUE(harness::waitUntil(
+        [&] {
+            for (const std::string& e : entries(out))
+                if (e.compare(0, 20, ".mousesketch-record-") == 0 && !isPlanted(e)) work = out + "/" + e;
+            struct stat st;
+            return !work.empty() && stat((work + "/mousesketch.gif").c_str(), &st) == 0 && st.st_size > 20000;
+        },
+        60))
+        << live->errorOutput();
+    const Outcome second = record(kMouse, {"--seconds", "0.2", "--out", out});
+    ASSERT_EQ(second.exitCode(), 0) << second.err;
+    EXPECT_TRUE(live->running()) << live->errorOutput();
+    EXPECT_TRUE(exists(work + "/lock")) << "a live recorder's work folder was removed";
+    checkPlanted("after a recording beside a live one");
+
+    // Killed: its folder stays until the next recording.
+    kill(live->pid(), SIGKILL);
+    const Outcome killed = finish(*live);
+    ASSERT_TRUE(WIFSIGNALED(killed.status));
+    ASSERT_TRUE(exists(work + "/mousesketch.gif"));
+    const Outcome third = record(kMouse, {"--seconds", "0.2", "--out", out});
+    ASSERT_EQ(third.exitCode(), 0) << third.err;
+    EXPECT_FALSE(exists(work)) << "the killed recorder's work folder is left";
+    checkPlanted("after the killed one");
+    std::vector<std::string> left = entries(out);
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> want = {"mousesketch.gif", "mousesketch.png", "mousesketch.stdout"};
+    for (const Planted& p : planted)
+        if (!p.bStale) want.push_back(p.name);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(left, want) << "the outputs and the look-alikes, nothing more";
+}
 
 // --- The pointer, through the dispatch ---
 

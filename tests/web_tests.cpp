@@ -337,10 +337,10 @@ std::string withoutDecoderWords(const std::string& line) {
 // The images of the page's package load, fail and draw as natively: the
 // PNG with partly transparent pixels blended over what is below, the opaque
 // PNG, the JPEG and the BMP at their size and stretched, every pixel the
-// same; the broken file and the one not packaged fail with the native error
-// lines, and the shapes and text drawn after the images are neither
-// textured nor blended. The page hides the pointer over the canvas (the
-// canvas's CSS cursor) and shows it again on C. A saved PNG is downloaded
+// same; the broken file, the JPEG cut short and the one not packaged fail
+// with the native error lines, and the shapes and text drawn after the
+// images are neither textured nor blended. The page hides the pointer over
+// the canvas (the canvas's CSS cursor) and shows it again on C. A saved PNG is downloaded
 // with every byte of every pixel, alpha included; BMP the browser does not
 // write, which the page says in one line.
 TEST_F(WebSketch, ImagesPackagedWithThePageLoadAndDrawAsNatively) {
@@ -348,6 +348,8 @@ TEST_F(WebSketch, ImagesPackagedWithThePageLoadAndDrawAsNatively) {
     ASSERT_EQ(chdir(recorder.substr(0, recorder.rfind('/')).c_str()), 0);  // where its images are natively
     expectAsNative("tests/web/mousesketch-images.html", recorder, 30, 8, 700, 260, withoutDecoderWords);
     if (HasFatalFailure()) return;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "images/cut.jpg failed 0 x 0"), lines.end())
+        << "the JPEG cut short is refused in the page";
     EXPECT_EQ(differingIn(last, nativeLast, 0, 0, 700, 170), 0) << "pixels of the images";
     EXPECT_EQ(differingIn(last, nativeLast, 0, 225, 330, 20), 0) << "pixels of the text";
     EXPECT_EQ(last.at(30, 190), 0x5ac878u) << "a rectangle after the images";

@@ -26,9 +26,19 @@ public:
     ~ofImage();
 
     // --- Files --- (on failure: false, one OF_ERROR line naming the file)
+    // NOTE: the header is read before anything is decoded, and refused are: a
+    // size that is not positive, over 32768 pixels a side or over 256 MiB of
+    // RGBA pixels (width x height x 4; 8192 x 8192 is the largest square); a
+    // file shorter than its header's pixels need (a BMP's rows, the least data
+    // deflate can hold a PNG's rows in); a JPEG that does not reach its
+    // end-of-image marker.
+
     // Load a PNG, JPEG or BMP file, the format read from its contents; empty on failure.
     bool loadImage(const std::string& fileName);
     // Save as .png (with alpha), .jpg/.jpeg (quality 90, opaque) or .bmp (opaque), by the extension in any case.
+    // The file is replaced whole: written beside it under a hidden name, then
+    // renamed over it; it gets the mode of a new file (0666 less the umask).
+    // A failed save leaves an old file as it was, and nothing else.
     bool saveImage(const std::string& fileName);
 
     // --- Drawing ---
@@ -37,7 +47,9 @@ public:
     // pixels are multiplied by the current colour (white draws them as they
     // are); an image with any pixel not fully opaque is blended over what is
     // below (source alpha, one minus source alpha), else drawn opaque. Fill
-    // mode does not apply; an empty image draws nothing.
+    // mode does not apply; an empty image draws nothing. An image with a side
+    // over GL's texture limit (GL_MAX_TEXTURE_SIZE) draws nothing either, with
+    // one OF_ERROR line at its first draw.
 
     // Draw at its own size, top-left corner at (x, y) in drawing units.
     void draw(float x, float y);
@@ -48,7 +60,10 @@ public:
     // NOTE: reads the GL read buffer, the back buffer: call it from draw(),
     // where that holds the frame being drawn (after a swap it is undefined).
 
-    // Copy the w x h window pixels with top-left corner (x, y), y down, into an opaque image; w, h > 0, inside the window.
+    // Copy the w x h window pixels with top-left corner (x, y), y down, into an
+    // opaque image. A rectangle partly outside the window gives the part
+    // inside, at that part's size (getWidth, getHeight). w or h not positive,
+    // or no pixel in the window: one OF_ERROR line, and the image is empty.
     void grabScreen(int x, int y, int w, int h);
 
     // --- State ---
@@ -68,6 +83,7 @@ private:
     bool bTransparent = false;          // some pixel has alpha < 255: drawn blended
     unsigned int texture = 0;           // GL texture name; 0 until the first draw
     bool bTextureStale = false;         // the texture holds older pixels than `pixels`
+    bool bOverTextureLimit = false;     // a side passes GL_MAX_TEXTURE_SIZE: said once, never drawn
 };
 
 // Save the whole window (ofGetWidth x ofGetHeight pixels, from the GL read buffer) as ofImage::saveImage does.

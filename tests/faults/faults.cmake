@@ -431,8 +431,8 @@ fault(drawing-image-png-saved-opaque framework/graphics/ofImageFreeImage.cpp
   "const bool bAlpha = false;")
 # A grab counts its rectangle's y from the bottom, as GL does.
 fault(drawing-image-grab-y-from-bottom framework/graphics/ofImage.cpp
-  "glReadPixels(x, ofGetHeight() - y - h, w, h"
-  "glReadPixels(x, y, w, h")
+  "static_cast<GLint>(winH - bottom), cw, ch"
+  "static_cast<GLint>(top), cw, ch")
 # A grab keeps the alpha the buffer holds.
 fault(drawing-image-grab-keeps-alpha framework/graphics/ofImage.cpp
   "    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;\n"
@@ -467,8 +467,32 @@ fault(drawing-image-failed-load-keeps-image framework/graphics/ofImage.cpp
   "")
 # The texture is filled again at every draw.
 fault(drawing-image-upload-every-draw framework/graphics/ofImage.cpp
-  "    if (texture == 0 || bTextureStale) {"
-  "    if (true) {")
+  "const bool bUpload = texture == 0 || bTextureStale;"
+  "const bool bUpload = true;")
+# The pixel limit counts pixels, not their 4 bytes: four times the memory passes.
+fault(drawing-image-limit-in-pixels framework/graphics/ofImage.cpp
+  "w * h * 4 > kMaxImageBytes"
+  "w * h > kMaxImageBytes")
+# A top-down BMP's negative height is taken as it is: such files are refused.
+fault(drawing-image-bmp-top-down-refused framework/graphics/ofImage.cpp
+  "header.height = rows < 0 ? -rows : rows;"
+  "header.height = rows;")
+# A JPEG that never reaches its end marker passes: a cut file loads grey rows.
+fault(drawing-image-jpeg-cut-passes framework/graphics/ofImage.cpp
+  "header.damage = \"it ends before its end-of-image marker: cut short\";"
+  "break;")
+# A grab's far edges in int: x + w wraps past INT_MAX.
+fault(drawing-image-grab-edges-in-int framework/graphics/ofImage.cpp
+  "std::min<int64_t>(int64_t(x) + w, winW), bottom = std::min<int64_t>(int64_t(y) + h, winH)"
+  "std::min<int64_t>(x + w, winW), bottom = std::min<int64_t>(y + h, winH)")
+# A failed save leaves its hidden file in the folder.
+fault(drawing-image-save-leaves-temp framework/graphics/ofImage.cpp
+  "        unlink(temp.c_str());\n"
+  "")
+# An image over the texture limit says so at every draw, once a frame.
+fault(drawing-image-texture-limit-every-draw framework/graphics/ofImage.cpp
+  "            bOverTextureLimit = true;\n"
+  "")
 # Closing FreeImage leaves the flag set: a second close de-initialises again.
 fault(drawing-image-close-keeps-flag framework/graphics/ofImageFreeImage.cpp [[
         FreeImage_DeInitialise();

@@ -1,8 +1,9 @@
 // Image files the tests write themselves, byte by byte, so that what the
 // image module decodes is checked against an encoder that is not its own:
 // PNG (every colour type, 8 and 16 bits, uncompressed deflate blocks) and
-// 24-bit BMP. Plus a test pattern whose every pixel differs from its
-// neighbours in each channel, and a temporary folder.
+// 24-bit BMP; files whose headers claim what their bytes do not hold. Plus a
+// test pattern whose every pixel differs from its neighbours in each channel,
+// and a temporary folder.
 #pragma once
 
 #include "Files.h"
@@ -123,6 +124,20 @@ inline std::string pngBytes(int w, int h, const PixelFn& pixel, int colourType =
     return png;
 }
 
+// A PNG whose IHDR claims w x h RGBA pixels (any 32-bit values) and whose
+// IDAT holds one row of a 1-pixel-wide image: 73 bytes whatever it claims.
+inline std::string pngClaiming(uint32_t w, uint32_t h) {
+    std::string ihdr;
+    put32(ihdr, w);
+    put32(ihdr, h);
+    ihdr += std::string("\x08\x06\0\0\0", 5);  // 8 bits, RGBA, deflate, adaptive filtering, no interlace
+    std::string png = "\x89PNG\r\n\x1a\n";
+    putChunk(png, "IHDR", ihdr);
+    putChunk(png, "IDAT", std::string("\x78\x01\x01\x05\x00\xfa\xff\0\0\0\0\0\x00\x05\x00\x01", 16));
+    putChunk(png, "IEND", "");
+    return png;
+}
+
 // --- BMP ---
 inline void put16le(std::string& s, uint32_t v) {
     s += static_cast<char>(v & 0xff);
@@ -134,26 +149,40 @@ inline void put32le(std::string& s, uint32_t v) {
     put16le(s, v >> 16);
 }
 
-// 24 bits a pixel, rows bottom-up in blue, green, red order, each padded to 4 bytes.
-inline std::string bmpBytes(int w, int h, const PixelFn& pixel) {
-    const uint32_t rowBytes = static_cast<uint32_t>((w * 3 + 3) / 4 * 4);
-    const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(h);
+// The 54 bytes of a BMP's file header and BITMAPINFOHEADER claiming w x h
+// pixels (h < 0: rows top-down) of `bits` each, the pixels at `offset`.
+inline std::string bmpHeader(int32_t w, int32_t h, uint32_t imageBytes, int bits = 24, uint32_t compression = 0,
+                             uint32_t offset = 54) {
     std::string bmp = "BM";
     put32le(bmp, 54 + imageBytes);
     put32le(bmp, 0);
-    put32le(bmp, 54);  // offset of the pixels
+    put32le(bmp, offset);
     put32le(bmp, 40);  // BITMAPINFOHEADER
     put32le(bmp, static_cast<uint32_t>(w));
     put32le(bmp, static_cast<uint32_t>(h));
     put16le(bmp, 1);
-    put16le(bmp, 24);
-    put32le(bmp, 0);  // no compression
+    put16le(bmp, static_cast<uint32_t>(bits));
+    put32le(bmp, compression);
     put32le(bmp, imageBytes);
     put32le(bmp, 2835);  // 72 dpi
     put32le(bmp, 2835);
     put32le(bmp, 0);
     put32le(bmp, 0);
-    for (int y = h - 1; y >= 0; y--) {
+    return bmp;
+}
+
+// A 58-byte BMP: the header of a 24-bit w x h image and 4 bytes of pixels.
+inline std::string bmpClaiming(int32_t w, int32_t h, uint32_t compression = 0, uint32_t offset = 54) {
+    return bmpHeader(w, h, 4, 24, compression, offset) + std::string(4, '\0');
+}
+
+// 24 bits a pixel in blue, green, red order, rows bottom-up (top-down when
+// bTopDown, the header's height negative), each padded to 4 bytes.
+inline std::string bmpBytes(int w, int h, const PixelFn& pixel, bool bTopDown = false) {
+    const uint32_t rowBytes = static_cast<uint32_t>((w * 3 + 3) / 4 * 4);
+    std::string bmp = bmpHeader(w, bTopDown ? -h : h, rowBytes * static_cast<uint32_t>(h));
+    for (int i = 0; i < h; i++) {
+        const int y = bTopDown ? i : h - 1 - i;
         std::string row;
         for (int x = 0; x < w; x++) {
             const Rgba c = pixel(x, y);

@@ -1,9 +1,10 @@
 // The browser tests' image sketch, built natively and as a page with its
 // images (DATA, tests/web/CMakeLists.txt): it loads a PNG with partly
-// transparent pixels, an opaque PNG, a JPEG, a BMP, a broken PNG and a file
-// it was not given, printing what each load did, and draws them at their own
-// size and stretched, over and under shapes and text, so that the state an
-// image changes for its draw (texturing, blending) shows if it is not put
+// transparent pixels, an opaque PNG, a JPEG, a BMP, a broken PNG, a JPEG cut
+// short (refused by its header checks, natively and in the page alike) and a
+// file it was not given, printing what each load did, and draws them at their
+// own size and stretched, over and under shapes and text, so that the state
+// an image changes for its draw (texturing, blending) shows if it is not put
 // back. It names its window and hides the pointer; C shows it again, H hides
 // it. P saves the first image as pattern-saved.png, B as pattern-saved.bmp.
 #include "ofMain.h"
@@ -52,10 +53,11 @@ public:
     }
 
 private:
-    static constexpr int kImages = 6;
+    static constexpr int kImages = 7;
     static constexpr const char* kFiles[kImages] = {"images/pattern.png", "images/opaque.png",
                                                     "images/photo.jpg",   "images/pattern.bmp",
-                                                    "images/broken.png",  "images/missing.png"};
+                                                    "images/broken.png",  "images/cut.jpg",
+                                                    "images/missing.png"};
     ofImage images[kImages];
 };
 
