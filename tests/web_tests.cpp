@@ -384,6 +384,15 @@ TEST_F(WebSketch, ImagesPackagedWithThePageLoadAndDrawAsNatively) {
               lines.end());
 }
 
+// Lines 1, 2 and 5 pixels wide at every 15 degrees, outlines, a strip and
+// points of several sizes: whole-pixel work, so every pixel is the native
+// one, under any WebGL (most have lines one pixel wide only).
+TEST_F(WebSketch, LinesOfEveryWidthAndPointsOfEverySizeOnTheNativePixels) {
+    expectAsNative("tests/web/mousesketch-lines.html", MOUSESKETCH_LINES_RECORDER, 30, 12, 700, 480);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(differingIn(last, nativeLast, 0, 0, 700, 480), 0);
+}
+
 // --- Input and the exit sequence, against the native probe ---
 // One step of input, as X11 (XTest) and the browser (its Input domain) each
 // take it. Keys name their X keysym and the browser's KeyboardEvent key,

@@ -246,6 +246,11 @@ void ofSetLineWidth(float width) {
     currentStyle.lineWidth = width;
 }
 
+void ofSetPointSize(float size) {
+    rendererPointSize(size);
+    currentStyle.pointSize = size;
+}
+
 ofStyle ofGetStyle() {
     return currentStyle;
 }

@@ -37,6 +37,7 @@ void rendererPopMatrix();
 // --- State ---
 void rendererColor(float red, float green, float blue, float alpha);  // each 0..1
 void rendererLineWidth(float width);                                  // pixels
+void rendererPointSize(float size);                                   // pixels across
 // Anti-aliased lines and outlines, blended, from begin to end; begins and
 // ends pair up, and nothing else changes the blending in between.
 void rendererBeginSmoothing();
@@ -46,7 +47,7 @@ void rendererEndSmoothing();
 // `count` vertices of `dims` (2 or 3) floats each as GL's primitive `mode`
 // (GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_LINE_LOOP, GL_TRIANGLES,
 // GL_TRIANGLE_STRIP or GL_TRIANGLE_FAN) in the current colour; lines in the
-// current width, points one pixel across. The array may be reused at once.
+// current width, points in the current size. The array may be reused at once.
 void rendererDraw(GLenum mode, const float* vertices, int dims, int count);
 // GLUT's 8 x 13 bitmap text in the current colour, its first baseline
 // starting at (x, y) projected to the nearest window pixel; glyphs unscaled

@@ -101,6 +101,10 @@ void rendererLineWidth(float width) {
     glLineWidth(width);
 }
 
+void rendererPointSize(float size) {
+    glPointSize(size);
+}
+
 void rendererBeginSmoothing() {
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);

@@ -81,6 +81,7 @@ static int viewportW = 1;                   // the viewport, window pixels
 static int viewportH = 1;
 static float currentColor[4] = {1, 1, 1, 1};  // fractions 0..1
 static float lineWidth = 1;                   // pixels
+static float pointSize = 1;                   // pixels across
 
 static std::vector<float> batchVertices;    // kFloatsPerVertex each
 static std::vector<uint16_t> batchIndices;  // three per triangle
@@ -438,7 +439,7 @@ static void pushPoints(int count) {
             continue;
         float x, y;
         toWindow(c, x, y);
-        pointSquare(x, y, 1.0f, viewportW, viewportH, rasterScratch);
+        pointSquare(x, y, pointSize, viewportW, viewportH, rasterScratch);
         pushRects(rasterScratch);
     }
 }
@@ -527,6 +528,10 @@ void rendererColor(float red, float green, float blue, float alpha) {
 
 void rendererLineWidth(float width) {
     if (width > 0) lineWidth = width;  // GL ignores other widths (GL_INVALID_VALUE)
+}
+
+void rendererPointSize(float size) {
+    if (size > 0) pointSize = size;  // GL ignores other sizes (GL_INVALID_VALUE)
 }
 
 void rendererBeginSmoothing() {}
