@@ -107,7 +107,7 @@ protected:
         server = std::make_unique<WebServer>(MOUSESKETCH_WEB_TREE);
         ASSERT_TRUE(server->ok()) << server->error();
         std::string error;
-        ASSERT_TRUE(browser.start(error)) << error;
+        ASSERT_TRUE(browser.start(error, 1280, 1024, browserFlags)) << error;
     }
 
     // Opens `page` (a path below the web tree, or a whole address) in a new
@@ -260,6 +260,7 @@ protected:
         call("Input.dispatchKeyEvent", params);
     }
 
+    std::vector<std::string> browserFlags;  // more of the browser's flags, set before SetUp
     std::unique_ptr<WebServer> server;
     Browser browser;
     std::string session;                // the open page's
