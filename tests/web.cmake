@@ -37,6 +37,11 @@ if(NOT MOUSESKETCH_SANITIZE)
                    -DNINJA=${CMAKE_MAKE_PROGRAM} -P ${CMAKE_CURRENT_SOURCE_DIR}/web/missing.cmake)
   set_tests_properties(web_missing_tools PROPERTIES TIMEOUT 120 LABELS web SKIP_REGULAR_EXPRESSION "Skipped: no emcc")
 
+  # scripts/deps.sh's Debian sources, offline: the checksum check refuses a
+  # wrong tarball and unpacks a right one.
+  add_test(NAME web_sources_checksum COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/web/sources.sh ${PROJECT_SOURCE_DIR})
+  set_tests_properties(web_sources_checksum PROPERTIES TIMEOUT 60 LABELS web)
+
   add_executable(mousesketch_web_tests web_tests.cpp ${PROJECT_SOURCE_DIR}/recorder/Options.cpp)
   target_include_directories(mousesketch_web_tests PRIVATE support ${PROJECT_SOURCE_DIR}/recorder
                              ${PROJECT_SOURCE_DIR}/framework/app)  # ofKeys.h
