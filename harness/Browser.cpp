@@ -86,7 +86,7 @@ Browser::~Browser() {
     stop();
 }
 
-bool Browser::start(std::string& error, int width, int height) {
+bool Browser::start(std::string& error, int width, int height, const std::vector<std::string>& flags) {
     const std::string path = find(error);
     if (path.empty()) return false;
     char dir[] = "/tmp/mousesketch-browser-XXXXXX";
@@ -108,7 +108,9 @@ bool Browser::start(std::string& error, int width, int height) {
         "--use-angle=gl-egl", "--ignore-gpu-blocklist",
         // Timers and frames of a page in the background are not slowed down.
         "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-        "--window-size=" + std::to_string(width) + "," + std::to_string(height), "about:blank"};
+        "--window-size=" + std::to_string(width) + "," + std::to_string(height)};
+    args.insert(args.end(), flags.begin(), flags.end());
+    args.push_back("about:blank");
     // Chromium refuses to run as root inside its sandbox.
     if (geteuid() == 0) args.insert(args.begin() + 1, "--no-sandbox");
     std::vector<char*> argv;
