@@ -15,11 +15,17 @@
 #   Poco::Foundation  the part of Poco Foundation that the event templates
 #                     call (they are headers but for these five files), from
 #                     the Debian source package poco
-# scripts/deps.sh --web fetches the sources into MOUSESKETCH_WEB_SOURCES.
+# scripts/deps.sh --web fetches the sources into MOUSESKETCH_WEB_SOURCES:
+# .cache/web/src/, or $MOUSESKETCH_WEB_CACHE/src/ when that is set, as there.
 enable_language(C)  # GLU is C
 
 get_filename_component(_mousesketch_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-set(MOUSESKETCH_WEB_SOURCES "${_mousesketch_root}/.cache/web/src" CACHE PATH
+if(NOT "$ENV{MOUSESKETCH_WEB_CACHE}" STREQUAL "")
+  set(_sources "$ENV{MOUSESKETCH_WEB_CACHE}/src")
+else()
+  set(_sources "${_mousesketch_root}/.cache/web/src")
+endif()
+set(MOUSESKETCH_WEB_SOURCES "${_sources}" CACHE PATH
     "Unpacked Debian sources of libglu, poco and freeglut for the web build (scripts/deps.sh --web)")
 set(_glu "${MOUSESKETCH_WEB_SOURCES}/libglu")
 set(_poco "${MOUSESKETCH_WEB_SOURCES}/poco/Foundation")

@@ -2,6 +2,9 @@
 # toolchain, found through emcc on PATH (Debian's emscripten package or an
 # SDK). A project of one's own that embeds mousesketch passes this file as
 # CMAKE_TOOLCHAIN_FILE too (see the README, "In the browser").
+if(MOUSESKETCH_EMCC AND NOT EXISTS "${MOUSESKETCH_EMCC}")
+  unset(MOUSESKETCH_EMCC CACHE)  # gone since the tree was configured: looked for again
+endif()
 if(NOT MOUSESKETCH_EMCC)
   find_program(MOUSESKETCH_EMCC emcc PATHS ENV PATH NO_DEFAULT_PATH)
 endif()

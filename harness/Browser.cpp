@@ -91,7 +91,7 @@ Browser::~Browser() {
     stop();
 }
 
-bool Browser::start(std::string& error, int width, int height, const std::vector<std::string>& extraFlags) {
+bool Browser::start(std::string& error, int width, int height, const std::vector<std::string>& flags) {
     const std::string path = find(error);
     if (path.empty()) return false;
     char dir[] = "/tmp/mousesketch-browser-XXXXXX";
@@ -108,18 +108,19 @@ bool Browser::start(std::string& error, int width, int height, const std::vector
         "--disable-component-update", "--disable-sync", "--disable-extensions", "--mute-audio",
         // Timers and frames of a page in the background are not slowed down.
         "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-        "--window-size=" + std::to_string(width) + "," + std::to_string(height), "about:blank"};
+        "--window-size=" + std::to_string(width) + "," + std::to_string(height)};
     // WebGL on Mesa's llvmpipe, the rasteriser that draws the native frames
     // the pages are compared with (GL ES through EGL without a display:
     // EGL_PLATFORM below); or on SwiftShader, Chromium's own, the WebGL of a
     // machine without a GPU, with the limits of most browsers' (lines one
     // pixel wide).
     if (webGL() == WebGL::SwiftShader) {
-        args.insert(args.end() - 1, {"--use-angle=swiftshader", "--enable-unsafe-swiftshader"});
+        args.insert(args.end(), {"--use-angle=swiftshader", "--enable-unsafe-swiftshader"});
     } else {
-        args.insert(args.end() - 1, {"--use-angle=gl-egl", "--ignore-gpu-blocklist"});
+        args.insert(args.end(), {"--use-angle=gl-egl", "--ignore-gpu-blocklist"});
     }
-    args.insert(args.end() - 1, extraFlags.begin(), extraFlags.end());
+    args.insert(args.end(), flags.begin(), flags.end());
+    args.push_back("about:blank");
     // Chromium refuses to run as root inside its sandbox.
     if (geteuid() == 0) args.insert(args.begin() + 1, "--no-sandbox");
     std::vector<char*> argv;

@@ -51,10 +51,10 @@ public:
     static WebGL webGL();
 
     // Starts it headless with a viewport of width x height CSS pixels and
-    // WebGL as webGL() says (in software either way), with no X server, and
-    // the command-line switches of `extraFlags` besides. False, with `error`, when it does not start or does not answer.
-    bool start(std::string& error, int width = 1280, int height = 1024,
-               const std::vector<std::string>& extraFlags = {});
+    // WebGL as webGL() says (in software either way), with no X server;
+    // `flags` are added to its command line (--disable-webgl, say). False,
+    // with `error`, when it does not start or does not answer.
+    bool start(std::string& error, int width = 1280, int height = 1024, const std::vector<std::string>& flags = {});
     pid_t pid() const { return browserPid; }
 
     // Sends a command to the browser (session empty) or to a page, and waits

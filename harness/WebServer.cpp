@@ -129,7 +129,7 @@ public:
 private:
     static void send(Poco::Net::HTTPServerResponse& response, Poco::Net::HTTPResponse::HTTPStatus status,
                      const std::string& body, const std::string& method) {
-        response.setStatus(status);
+        response.setStatusAndReason(status);  // "404 Not Found", not the default reason "OK"
         if (response.getContentType() == Poco::Net::HTTPMessage::UNKNOWN_CONTENT_TYPE)
             response.setContentType("text/plain; charset=utf-8");
         response.setContentLength(static_cast<std::streamsize>(body.size()));

@@ -7,18 +7,30 @@
 #            (GLU's tessellator, the part of Poco Foundation that the events
 #            use, freeglut's bitmap font data), unpacked into .cache/web/src/
 #            (or $MOUSESKETCH_WEB_CACHE/src/)
+#   --web-sources  those sources alone, no package
 # The sources come through apt-get with a source list and an index of their
 # own in that cache: the machine's own apt configuration is left as it is.
+# Each is unpacked only when its upstream tarball has the SHA-256 its .dsc
+# gives; a tarball that does not match leaves src/ as it was.
+#
+# MOUSESKETCH_WEB_DOWNLOADS=DIR takes the source packages from DIR instead
+# (each NAME_VERSION.dsc and the tarball it names, fetched beforehand, for a
+# machine without the archives, or the tests): apt-get is not run. Their
+# tarballs are checked against the .dsc as ever, but the .dsc itself is
+# taken as it is, where apt-get checks it against the archive's signed index.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 tests=0
 web=0
+sources=0     # the web build's Debian sources
+packages_too=1
 for arg in "$@"; do
   case "$arg" in
     --tests) tests=1 ;;
-    --web) web=1 ;;
-    *) echo "usage: scripts/deps.sh [--tests] [--web]" >&2; exit 2 ;;
+    --web) web=1 sources=1 ;;
+    --web-sources) sources=1 packages_too=0 ;;
+    *) echo "usage: scripts/deps.sh [--tests] [--web] [--web-sources]" >&2; exit 2 ;;
   esac
 done
 
@@ -35,7 +47,10 @@ packages=(cmake ninja-build g++ make pkg-config libglut-dev libglu1-mesa-dev lib
 # tree that shows it is there.
 web_sources=("libglu src/libtess/tess.c" "poco Foundation/src/Mutex.cpp" "freeglut src/fg_font_data.c")
 
-if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+# apt-get installs the packages, and fetches the sources unless they are given.
+needs_apt="$packages_too"
+[ "$sources" -eq 1 ] && [ -z "${MOUSESKETCH_WEB_DOWNLOADS:-}" ] && needs_apt=1
+if [ "$needs_apt" -eq 1 ] && { ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; }; then
   echo "deps: not a Debian or Ubuntu system; install by hand: a C++17 compiler, CMake >= 3.20," \
        "Ninja, freeglut, GLU, Mesa, Poco Foundation, FreeImage, libpng, GoogleTest, libX11, libXtst, Xvfb" \
        "(and ffmpeg for the recorder's --mp4; Emscripten, Chromium, Mesa's EGL and the sources of GLU, Poco and" \
@@ -69,6 +84,7 @@ apt_get() {
 }
 
 missing=()
+[ "$packages_too" -eq 1 ] || packages=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
@@ -78,7 +94,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt_get "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-[ "$web" -eq 1 ] || exit 0
+[ "$sources" -eq 1 ] || exit 0
 
 # --- The web build's Debian sources ---
 cache="${MOUSESKETCH_WEB_CACHE:-$root/.cache/web}"
@@ -89,53 +105,73 @@ for entry in "${web_sources[@]}"; do
 done
 [ ${#wanted[@]} -eq 0 ] && exit 0
 
-echo "deps: fetching the Debian sources of ${wanted[*]} into $cache/src"
-apt_dir="$cache/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d" "$cache/download"
-# deb-src lines for the archives the machine already installs from, whatever
-# form its own lists take (one-line or deb822): apt itself names them.
-apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' | sort -u |
-  while read -r uri release component; do
-    echo "deb-src $uri $release $component"
-  done > "$apt_dir/sources.list"
-if [ ! -s "$apt_dir/sources.list" ]; then
-  echo "deps: apt names no archive to fetch sources from" >&2
-  exit 1
-fi
-private=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-         -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=root")
-# The index is checked against the archives' signatures with the machine's
-# trusted keys; apt-get source checks every file it fetches against the index.
-apt-get "${private[@]}" update -qq
+# Unpacks source package NAME from folder DIR into $cache/src/NAME, in
+# place of what was there: its newest .dsc there, and the upstream tarball
+# that names, whose SHA-256 must be the one it gives. Otherwise says why,
+# returns 1 and leaves src/ as it was.
+unpack_source() {
+  local name="$1" dir="$2" dsc files upstream sum orig
+  dsc="$(cd "$dir" && ls -t "$name"_*.dsc 2>/dev/null | head -1)"
+  if [ -z "$dsc" ]; then
+    echo "deps: no .dsc of $name in $dir" >&2
+    return 1
+  fi
+  files="$(awk '/^Checksums-Sha256:/ { on = 1; next } on && /^ / { print $1, $3 } on && !/^ / { on = 0 }' "$dir/$dsc")"
+  upstream="$(grep -E '\.orig\.tar\.' <<<"$files" || grep -vE '\.debian\.tar\.' <<<"$files" | grep -E '\.tar\.' || true)"
+  read -r sum orig <<<"$upstream"
+  if [ -z "${orig:-}" ] || [ ! -f "$dir/$orig" ]; then
+    echo "deps: the upstream tarball of $name (${orig:-none named}) is not in $dir" >&2
+    return 1
+  fi
+  if ! (cd "$dir" && echo "$sum  $orig" | sha256sum -c --quiet - >/dev/null 2>&1); then
+    echo "deps: $orig does not match the checksum of $dsc: nothing unpacked" >&2
+    return 1
+  fi
+  local new="$cache/src/$name.new"
+  rm -rf "$new"
+  mkdir -p "$new"
+  if ! tar -xf "$dir/$orig" -C "$new" --strip-components=1 --no-same-owner; then
+    rm -rf "$new"
+    echo "deps: $orig does not unpack" >&2
+    return 1
+  fi
+  rm -rf "$cache/src/$name"
+  mv "$new" "$cache/src/$name"
+  echo "deps: $name from $orig"
+}
 
+if [ -n "${MOUSESKETCH_WEB_DOWNLOADS:-}" ]; then
+  downloads="$MOUSESKETCH_WEB_DOWNLOADS"
+  echo "deps: unpacking the Debian sources of ${wanted[*]} from $downloads into $cache/src"
+else
+  downloads="$cache/download"
+  echo "deps: fetching the Debian sources of ${wanted[*]} into $cache/src"
+  apt_dir="$cache/apt"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d" "$downloads"
+  # deb-src lines for the archives the machine already installs from, whatever
+  # form its own lists take (one-line or deb822): apt itself names them.
+  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' | sort -u |
+    while read -r uri release component; do
+      echo "deb-src $uri $release $component"
+    done > "$apt_dir/sources.list"
+  if [ ! -s "$apt_dir/sources.list" ]; then
+    echo "deps: apt names no archive to fetch sources from" >&2
+    exit 1
+  fi
+  private=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+           -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=root")
+  # The index is checked against the archives' signatures with the machine's
+  # trusted keys; apt-get source checks every file it fetches against the index.
+  apt-get "${private[@]}" update -qq
+  for name in "${wanted[@]}"; do
+    # A mirror may lack a package's Debian changes (a .diff.gz), and then
+    # this fails: only the upstream tarball is used, so that alone is
+    # enough. What is really missing shows below as no .dsc or no tarball.
+    (cd "$downloads" && apt-get "${private[@]}" source --download-only "$name" >/dev/null 2>&1) || true
+  done
+fi
+
+mkdir -p "$cache/src"
 for name in "${wanted[@]}"; do
-  (
-    cd "$cache/download"
-    # A mirror may lack a package's Debian changes (a .diff.gz): only its
-    # upstream tarball is used, so that alone is enough.
-    apt-get "${private[@]}" source --download-only "$name" >/dev/null 2>&1 || true
-    dsc="$(ls -t "$name"_*.dsc 2>/dev/null | head -1)"
-    if [ -z "$dsc" ]; then
-      echo "deps: apt-get source $name fetched no .dsc" >&2
-      exit 1
-    fi
-    # The upstream tarball named by the .dsc, with the checksum the .dsc gives.
-    files="$(awk '/^Checksums-Sha256:/ { on = 1; next } on && /^ / { print $1, $3 } on && !/^ / { on = 0 }' "$dsc")"
-    upstream="$(grep -E '\.orig\.tar\.' <<<"$files" || grep -vE '\.debian\.tar\.' <<<"$files" | grep -E '\.tar\.')"
-    read -r sum orig <<<"$upstream"
-    if [ -z "${orig:-}" ] || [ ! -f "$orig" ]; then
-      echo "deps: the upstream tarball of $name (${orig:-none named}) was not fetched" >&2
-      exit 1
-    fi
-    if ! echo "$sum  $orig" | sha256sum -c --quiet -; then
-      echo "deps: $orig does not match the checksum of $dsc" >&2
-      exit 1
-    fi
-    rm -rf "$cache/src/$name.new"
-    mkdir -p "$cache/src/$name.new"
-    tar -xf "$orig" -C "$cache/src/$name.new" --strip-components=1 --no-same-owner
-    rm -rf "$cache/src/$name"
-    mv "$cache/src/$name.new" "$cache/src/$name"
-    echo "deps: $name from $orig"
-  )
+  unpack_source "$name" "$downloads" || exit 1
 done

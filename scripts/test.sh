@@ -3,7 +3,10 @@
 # build's (preset asan: ASan, its leak check and UBSan). Every test that needs
 # X starts a private server of its own. Both suites always run; the last line
 # is the verdict on both together, "N passed, M failed", and the status is 0
-# only when nothing failed.
+# only when nothing failed. Nothing may be skipped here either: the browser
+# tests, which plain ctest skips without the web build's tools
+# (tests/web.cmake), fail instead (MOUSESKETCH_REQUIRE_WEB=1), and any test
+# ctest reports as skipped counts as failed.
 #
 # NOTE: ASAN_OPTIONS come from the asan test preset; fast_unwind_on_malloc=0
 # deadlocks with llvmpipe's threads, so allocation stacks keep the fast unwinder.
@@ -12,21 +15,28 @@ cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 passed=0
 failed=0
+export MOUSESKETCH_REQUIRE_WEB=1
 
 # Runs ctest with the given arguments, echoing its output; sets $total and
-# $bad from its summary (a run with no summary counts as one failure).
+# $bad from its summary (a run with no summary counts as one failure), a
+# skipped test counted as failed.
 run_ctest() {
   local log
   log="$(mktemp)"
   ctest "$@" -j "$jobs" 2>&1 | tee "$log"
-  local summary
+  local summary skipped
   summary="$(grep -Eo '[0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)"
+  skipped="$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)"
   rm -f "$log"
   if [ -z "$summary" ]; then
     total=1 bad=1
   else
     bad="${summary%% *}"
     total="${summary##* }"
+  fi
+  if [ "$skipped" -gt 0 ]; then
+    echo "test.sh: $skipped tests were skipped, which counts as failed here (scripts/deps.sh --tests --web installs what they need)"
+    bad=$((bad + skipped))
   fi
 }
 

@@ -20,14 +20,27 @@ if(NOT MOUSESKETCH_SANITIZE)
   endforeach()
   string(JOIN "," web_pages ${web_pages})
 
-  add_test(NAME web_pages COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/web/build.cmake)
-  set_tests_properties(web_pages PROPERTIES FIXTURES_SETUP web_pages TIMEOUT 900)
+  # Without emcc or the Debian sources it is skipped, and so are the
+  # browser tests, which read why from the file it leaves, and skip without
+  # Chromium too (tests/support/BrowserTest.h: GTEST_SKIP, which
+  # gtest_discover_tests reports as skipped). MOUSESKETCH_REQUIRE_WEB=1
+  # (scripts/test.sh) makes each of these a failure.
+  set(web_skipped ${CMAKE_CURRENT_BINARY_DIR}/web-pages-skipped.txt)
+  add_test(NAME web_pages COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DSKIPPED=${web_skipped}
+                                  -P ${CMAKE_CURRENT_SOURCE_DIR}/web/build.cmake)
+  set_tests_properties(web_pages PROPERTIES FIXTURES_SETUP web_pages TIMEOUT 900
+                       SKIP_REGULAR_EXPRESSION "Skipped: The web build needs")
 
   # Without emcc, or without the Debian sources, the web build says what to install.
   add_test(NAME web_missing_tools
            COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${PROJECT_BINARY_DIR}/web-missing
                    -DNINJA=${CMAKE_MAKE_PROGRAM} -P ${CMAKE_CURRENT_SOURCE_DIR}/web/missing.cmake)
-  set_tests_properties(web_missing_tools PROPERTIES TIMEOUT 120 LABELS web)
+  set_tests_properties(web_missing_tools PROPERTIES TIMEOUT 120 LABELS web SKIP_REGULAR_EXPRESSION "Skipped: no emcc")
+
+  # scripts/deps.sh's Debian sources, offline: the checksum check refuses a
+  # wrong tarball and unpacks a right one.
+  add_test(NAME web_sources_checksum COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/web/sources.sh ${PROJECT_SOURCE_DIR})
+  set_tests_properties(web_sources_checksum PROPERTIES TIMEOUT 60 LABELS web)
 
   add_executable(mousesketch_web_tests web_tests.cpp ${PROJECT_SOURCE_DIR}/recorder/Options.cpp)
   target_include_directories(mousesketch_web_tests PRIVATE support ${PROJECT_SOURCE_DIR}/recorder
@@ -36,6 +49,7 @@ if(NOT MOUSESKETCH_SANITIZE)
                         FreeImage::FreeImage)
   target_compile_definitions(mousesketch_web_tests PRIVATE
     MOUSESKETCH_WEB_TREE="${PROJECT_SOURCE_DIR}/build-web"
+    MOUSESKETCH_WEB_SKIPPED="${web_skipped}"
     MOUSESKETCH_WEB_PAGES="${web_pages}"
     MOUSESKETCH_RECORDER="$<TARGET_FILE:mousesketch-record>"
     MOUSESKETCH_SHAPES_RECORDER="$<TARGET_FILE:mousesketch-shapes-record>"

@@ -676,20 +676,36 @@ INSTANTIATE_TEST_SUITE_P(WebTree, WebPage, testing::ValuesIn(webPages()),
                              return name;
                          });
 
-// A page whose wasm does not load says so on the page and in the console.
-TEST_F(WebPage, WithoutItsWasmShowsTheErrorOnThePageAndInTheConsole) {
-    char dir[] = "/tmp/mousesketch-web-broken-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    const std::string broken = dir;
-    for (const char* file : {"mousesketch-minimal.html", "mousesketch-minimal.js"}) {
-        const std::string text = harness::readFile(std::string(MOUSESKETCH_WEB_TREE) + "/examples/" + file);
-        ASSERT_FALSE(text.empty()) << file;
-        FILE* out = fopen((broken + "/" + file).c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        fwrite(text.data(), 1, text.size(), out);
+// A copy of one page of the web tree in a folder of its own: NAME.html with
+// the parts named (".js", ".wasm", ".data"), the page's folder below the
+// tree and NAME given as "examples/mousesketch-minimal". Removed at the end.
+struct PageCopy {
+    std::string dir;
+    PageCopy(const std::string& page, const std::vector<std::string>& parts) {
+        char name[] = "/tmp/mousesketch-web-copy-XXXXXX";
+        EXPECT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        std::vector<std::string> files = {".html"};
+        files.insert(files.end(), parts.begin(), parts.end());
+        for (const std::string& ext : files) {
+            const std::string text = harness::readFile(std::string(MOUSESKETCH_WEB_TREE) + "/" + page + ext);
+            EXPECT_FALSE(text.empty()) << page << ext;
+            write(page.substr(page.rfind('/') + 1) + ext, text);
+        }
+    }
+    ~PageCopy() { harness::removeTree(dir); }
+    void write(const std::string& file, const std::string& bytes) const {
+        FILE* out = fopen((dir + "/" + file).c_str(), "wb");
+        ASSERT_NE(out, nullptr) << file;
+        fwrite(bytes.data(), 1, bytes.size(), out);
         fclose(out);
     }
-    harness::WebServer brokenServer(broken);
+};
+
+// A page whose wasm does not load says so on the page and in the console.
+TEST_F(WebPage, WithoutItsWasmShowsTheErrorOnThePageAndInTheConsole) {
+    const PageCopy broken("examples/mousesketch-minimal", {".js"});
+    harness::WebServer brokenServer(broken.dir);
     ASSERT_TRUE(brokenServer.ok()) << brokenServer.error();
     open(brokenServer.url("mousesketch-minimal.html"), false);
     EXPECT_TRUE(waitFor("document.getElementById('status').className === 'error'", 30));
@@ -701,7 +717,75 @@ TEST_F(WebPage, WithoutItsWasmShowsTheErrorOnThePageAndInTheConsole) {
     EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
                             [](const std::string& e) { return e.find("console.error") == 0; }))
         << "no console error";
-    harness::removeTree(broken);
+}
+
+// --- Pages that cannot run ---
+// A page that cannot run says why in one line, on its status line and as its
+// one console error, naming what it lacks; nothing of the sketch runs (no
+// output, never "Escape quits."), and nothing is thrown.
+class WebPageCannotRun : public harness::BrowserTest {
+protected:
+    void expectOnlyLine(const std::string& url, const std::string& line) {
+        open(url, false);
+        ASSERT_TRUE(waitFor("document.getElementById('status').className === 'error'", 30))
+            << "no error: " << text("document.getElementById('status').textContent");
+        harness::sleepMs(1000);  // time for the sketch to start, were it going to
+        EXPECT_EQ(text("document.getElementById('status').textContent"), line);
+        EXPECT_EQ(text("document.getElementById('output').textContent"), "") << "the panel";
+        collect();
+        std::vector<std::string> told, thrown;
+        for (const std::string& e : errors) {
+            if (e.rfind("console.", 0) == 0) told.push_back(e);
+            if (e.rfind("exception: ", 0) == 0) thrown.push_back(e);
+        }
+        EXPECT_EQ(told, std::vector<std::string>{"console.error: " + line});
+        EXPECT_TRUE(thrown.empty()) << thrown.front();
+    }
+    // Serves `copy` and expects `line` from its page NAME.html.
+    void expectOnlyLineServed(const PageCopy& copy, const std::string& name, const std::string& line) {
+        harness::WebServer copyServer(copy.dir);
+        ASSERT_TRUE(copyServer.ok()) << copyServer.error();
+        expectOnlyLine(copyServer.url(name + ".html"), line);
+    }
+};
+
+TEST_F(WebPageCannotRun, WithoutItsScriptNamesIt) {
+    const PageCopy copy("examples/mousesketch-minimal", {".wasm"});
+    expectOnlyLineServed(copy, "mousesketch-minimal", "mousesketch-minimal.js did not load: the page cannot run without it.");
+}
+
+// The image sketch's page has its images packaged (tests/web/images/).
+TEST_F(WebPageCannotRun, WithoutItsPackagedFilesNamesThem) {
+    const PageCopy copy("tests/web/mousesketch-images", {".js", ".wasm"});
+    expectOnlyLineServed(copy, "mousesketch-images",
+                         "mousesketch-images.data did not load (404 Not Found): the page cannot run without it.");
+}
+
+TEST_F(WebPageCannotRun, WithItsPackagedFilesCutShortNamesThem) {
+    const PageCopy copy("tests/web/mousesketch-images", {".js", ".wasm"});
+    const std::string data = harness::readFile(std::string(MOUSESKETCH_WEB_TREE) + "/tests/web/mousesketch-images.data");
+    ASSERT_GT(data.size(), 1000u);
+    copy.write("mousesketch-images.data", data.substr(0, 1000));
+    expectOnlyLineServed(copy, "mousesketch-images",
+                         "mousesketch-images.data is incomplete (1000 of its " + std::to_string(data.size()) +
+                             " bytes): the page cannot run without it.");
+}
+
+TEST_F(WebPageCannotRun, OpenedAsAFileSaysToServeIt) {
+    expectOnlyLine("file://" + std::string(MOUSESKETCH_WEB_TREE) + "/tests/web/mousesketch-images.html",
+                   "This page cannot run from a file: serve its folder over HTTP (make web, or mousesketch-serve "
+                   "DIR) and open it there.");
+}
+
+// The browser's WebGL turned off, as a blocklisted GPU leaves it.
+class WebPageWithoutWebGL : public WebPageCannotRun {
+protected:
+    WebPageWithoutWebGL() { browserFlags = {"--disable-webgl"}; }
+};
+
+TEST_F(WebPageWithoutWebGL, SaysItNeedsWebGL) {
+    expectOnlyLine(server->url("tests/web/mousesketch-images.html"),
+                   "This page needs WebGL, which this browser does not offer.");
 }
 
 // Full screen from a key (the shapes example's F): granted or not by the

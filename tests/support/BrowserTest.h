@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "Browser.h"
+#include "Files.h"
 #include "Process.h"
 #include "WebServer.h"
 
 #include <Poco/Dynamic/Var.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -101,13 +103,31 @@ const char* const kExactClockScript = R"js(
 })();
 )js";
 
+// Why the browser tests cannot run here, empty when they can: no web tree
+// (the fixture web_pages found no emcc or no Debian sources, and left the
+// web build's line in MOUSESKETCH_WEB_SKIPPED), or no browser.
+inline std::string browserTestsUnavailable() {
+    std::string why = readFile(MOUSESKETCH_WEB_SKIPPED);
+    if (!why.empty()) return "no web tree: " + why.substr(0, why.find('\n'));
+    if (Browser::find(why).empty()) return why;
+    return "";
+}
+
 class BrowserTest : public testing::Test {
 protected:
+    // Skipped when the tests cannot run here (browserTestsUnavailable), but
+    // failed with MOUSESKETCH_REQUIRE_WEB=1 (scripts/test.sh, make test).
     void SetUp() override {
+        const std::string why = browserTestsUnavailable();
+        if (!why.empty()) {
+            const char* required = getenv("MOUSESKETCH_REQUIRE_WEB");
+            if (required && std::string(required) == "1") FAIL() << why << " (MOUSESKETCH_REQUIRE_WEB=1)";
+            GTEST_SKIP() << why;
+        }
         server = std::make_unique<WebServer>(MOUSESKETCH_WEB_TREE);
         ASSERT_TRUE(server->ok()) << server->error();
         std::string error;
-        ASSERT_TRUE(browser.start(error)) << error;
+        ASSERT_TRUE(browser.start(error, 1280, 1024, browserFlags)) << error;
     }
 
     // Opens `page` (a path below the web tree, or a whole address) in a new
@@ -260,6 +280,7 @@ protected:
         call("Input.dispatchKeyEvent", params);
     }
 
+    std::vector<std::string> browserFlags;  // more of the browser's flags, set before SetUp
     std::unique_ptr<WebServer> server;
     Browser browser;
     std::string session;                // the open page's

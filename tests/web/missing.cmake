@@ -20,5 +20,16 @@ endfunction()
 
 expect_refusal(no-emcc "The web build needs emcc, which is not on PATH: apt-get install emscripten"
                ${CMAKE_COMMAND} -E env PATH=${WORK}/nothing ${CMAKE_COMMAND})
+# The second refusal comes after the toolchain's, which only emcc passes:
+# without it that case is skipped (failed with MOUSESKETCH_REQUIRE_WEB=1).
+find_program(emcc emcc PATHS ENV PATH NO_DEFAULT_PATH)
+if(NOT emcc)
+  set(why "no emcc on PATH for the case without the sources: apt-get install emscripten (or scripts/deps.sh --web)")
+  if("$ENV{MOUSESKETCH_REQUIRE_WEB}" STREQUAL "1")
+    message(FATAL_ERROR "${why} (MOUSESKETCH_REQUIRE_WEB=1)")
+  endif()
+  message("Skipped: ${why}")
+  return()
+endif()
 expect_refusal(no-sources "The web build needs the Debian sources of libglu, poco and freeglut in ${WORK}/none: run scripts/deps.sh --web"
                ${CMAKE_COMMAND} -DMOUSESKETCH_WEB_SOURCES=${WORK}/none)

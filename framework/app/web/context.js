@@ -5,6 +5,8 @@
 // window shows none (drawn alpha would let the page show through); and the
 // drawing buffer kept from frame to frame, as the native back buffer is, for
 // sketches that turn automatic clearing off.
+// A browser without WebGL (turned off, or its GPU blocklisted) gives no
+// context: the page says so, and the sketch does not start (shell.html).
 if (Module['canvas'] && !Module['preinitializedWebGLContext']) {
   Module['preinitializedWebGLContext'] = Module['canvas'].getContext('webgl', {
     alpha: false,
@@ -13,4 +15,5 @@ if (Module['canvas'] && !Module['preinitializedWebGLContext']) {
     antialias: false,
     preserveDrawingBuffer: true,
   });
+  if (!Module['preinitializedWebGLContext']) Module['cannotRun']('This page needs WebGL, which this browser does not offer.');
 }
