@@ -2,11 +2,12 @@
 // random lines, points, strips and loops drawn one at a time in the real test
 // window, each read back and compared pixel for pixel with the model's runs.
 //
-// The drawing area is a 1024 x 512 viewport at the top of the window, with the
-// scissor on it, so that it rasterises as a canvas of that size would: its
-// device rows (y down) are the window's top 512. Its projection maps a vertex
-// to the window coordinate it names exactly (both sizes are powers of two and
-// every coordinate here is a multiple of 1/1024). Each fragment adds 32 to the
+// The drawing area is a viewport at the top of the window (1024 x 512, and
+// 256 x 128 where clipping is to be frequent), with the scissor on it, so that
+// it rasterises as a canvas of that size would: its device rows (y down) are
+// the window's top ones. Its projection maps a vertex to the window
+// coordinate it names exactly (both sizes are powers of two and every
+// coordinate here is a multiple of 1/1024). Each fragment adds 32 to the
 // red channel, so a pixel drawn twice (two segments of a strip) reads 64, and
 // an occlusion query counts every fragment, so that pixels outside the part
 // read back are accounted for too.
@@ -30,9 +31,19 @@
 
 namespace {
 
-const int kVpW = 1024;             // the viewport, pixels
-const int kVpH = 512;
-const int kVpY = kWinH - kVpH;     // its bottom row in the window: the viewport is the top part
+// A viewport at the top of the window, pixels.
+struct Viewport {
+    int w, h;
+    int y() const { return kWinH - h; }  // its bottom row in the window
+};
+const Viewport kLarge{1024, 512};
+const Viewport kSmall{256, 128};
+
+// So many random cases in that viewport.
+struct Batch {
+    Viewport vp;
+    int count;
+};
 const int kStep = 32;              // what one fragment adds to a pixel's red, 0..255
 const float kGrid = 1.0f / 1024;   // every coordinate is a multiple of this (exact in clip space)
 const int kMaxReported = 8;        // failing cases described in full; the rest are counted
@@ -45,8 +56,8 @@ struct Region {
 };
 
 // The part of `r` inside the viewport; empty (0 x 0) when none is.
-Region clampToViewport(Region r) {
-    const Region in{std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, kVpW), std::min(r.y1, kVpH)};
+Region clampToViewport(Region r, const Viewport& vp) {
+    const Region in{std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, vp.w), std::min(r.y1, vp.h)};
     return in.x0 < in.x1 && in.y0 < in.y1 ? in : Region{0, 0, 0, 0};
 }
 
@@ -76,7 +87,7 @@ Coverage modelled(const std::vector<RasterSpan>& spans, const Region& part) {
 
 // The rasteriser's side: clear, draw, count the fragments, read `part` back.
 // A pixel that is not a whole number of steps reads as -1 (never modelled).
-Coverage drawn(const std::function<void()>& draw, const Region& part, GLuint query) {
+Coverage drawn(const std::function<void()>& draw, const Region& part, const Viewport& vp, GLuint query) {
     glClear(GL_COLOR_BUFFER_BIT);
     glBeginQuery(GL_SAMPLES_PASSED, query);
     draw();
@@ -88,21 +99,21 @@ Coverage drawn(const std::function<void()>& draw, const Region& part, GLuint que
     c.part = part;
     std::vector<GLubyte> red(static_cast<size_t>(part.w()) * part.h());
     if (!red.empty()) {
-        glReadPixels(part.x0, part.y0 + kVpY, part.w(), part.h(), GL_RED, GL_UNSIGNED_BYTE, red.data());
+        glReadPixels(part.x0, part.y0 + vp.y(), part.w(), part.h(), GL_RED, GL_UNSIGNED_BYTE, red.data());
     }
     for (GLubyte v : red) c.counts.push_back(v % kStep ? -1 : v / kStep);
     return c;
 }
 
 // The bounding box of `spans` and of `guard` together, inside the viewport.
-Region partToRead(const std::vector<RasterSpan>& spans, Region guard) {
+Region partToRead(const std::vector<RasterSpan>& spans, Region guard, const Viewport& vp) {
     for (const RasterSpan& s : spans) {
         guard.x0 = std::min(guard.x0, s.x0);
         guard.y0 = std::min(guard.y0, s.y0);
         guard.x1 = std::max(guard.x1, s.x1);
         guard.y1 = std::max(guard.y1, s.y1);
     }
-    return clampToViewport(guard);
+    return clampToViewport(guard, vp);
 }
 
 // Counts the cases and describes the first few that differ.
@@ -173,11 +184,12 @@ float step(std::mt19937& rng) {
     return whole + fractionOfKind(rng) * ((rng() % 2) ? 1.0f : -1.0f);
 }
 
-std::string describePoints(const std::vector<float>& xy, float width) {
+std::string describePoints(const std::vector<float>& xy, float width, const Viewport& vp) {
     std::ostringstream os;
     os.precision(9);
     os << "width " << width << " through";
     for (size_t i = 0; i + 1 < xy.size(); i += 2) os << " (" << xy[i] << ", " << xy[i + 1] << ")";
+    os << " in " << vp.w << " x " << vp.h;
     return os.str();
 }
 
@@ -203,16 +215,8 @@ Region reach(const std::vector<float>& xy, float width) {
 class RasterModelTest : public testing::Test {
 protected:
     void SetUp() override {
-        // Viewport and scissor on the top 1024 x 512 of the window; window
-        // coordinates of the viewport straight to clip coordinates.
-        glViewport(0, kVpY, kVpW, kVpH);
-        glScissor(0, kVpY, kVpW, kVpH);
+        useViewport(kLarge);
         glEnable(GL_SCISSOR_TEST);
-        const GLfloat ortho[16] = {2.0f / kVpW, 0, 0, 0, 0, 2.0f / kVpH, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(ortho);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
         // Aliased, unstippled, untextured; every fragment adds kStep.
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_LINE_SMOOTH);
@@ -229,6 +233,18 @@ protected:
         glGenQueries(1, &query);
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+    // Viewport and scissor on `v`; its window coordinates straight to clip coordinates.
+    void useViewport(const Viewport& v) {
+        vp = v;
+        glViewport(0, vp.y(), vp.w, vp.h);
+        glScissor(0, vp.y(), vp.w, vp.h);
+        const GLfloat ortho[16] = {2.0f / vp.w, 0, 0, 0, 0, 2.0f / vp.h, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(ortho);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+
     void TearDown() override {
         glDeleteQueries(1, &query);
         glDisable(GL_BLEND);
@@ -245,11 +261,11 @@ protected:
         const int count = static_cast<int>(xy.size() / 2);
         spans.clear();
         if (mode == GL_LINES) {
-            lineSpans(xy[0], xy[1], xy[2], xy[3], width, kVpW, kVpH, spans);
+            lineSpans(xy[0], xy[1], xy[2], xy[3], width, vp.w, vp.h, spans);
         } else {
-            lineStripSpans(xy.data(), count, mode == GL_LINE_LOOP, width, kVpW, kVpH, spans);
+            lineStripSpans(xy.data(), count, mode == GL_LINE_LOOP, width, vp.w, vp.h, spans);
         }
-        const Region part = partToRead(spans, reach(xy, width));
+        const Region part = partToRead(spans, reach(xy, width), vp);
         const Coverage gl = drawn(
             [&] {
                 glLineWidth(width);
@@ -257,15 +273,15 @@ protected:
                 for (int i = 0; i < count; i++) glVertex2f(xy[2 * i], xy[2 * i + 1]);
                 glEnd();
             },
-            part, query);
-        tally.check(describePoints(xy, width), modelled(spans, part), gl);
+            part, vp, query);
+        tally.check(describePoints(xy, width, vp), modelled(spans, part), gl);
     }
 
     void checkPoint(Tally& tally, float x, float y, float size) {
         RasterSpan square{0, 0, 0, 0};
         spans.clear();
-        if (pointSquare(x, y, size, kVpW, kVpH, square)) spans.push_back(square);
-        const Region part = partToRead(spans, reach({x, y}, size));
+        if (pointSquare(x, y, size, vp.w, vp.h, square)) spans.push_back(square);
+        const Region part = partToRead(spans, reach({x, y}, size), vp);
         const Coverage gl = drawn(
             [&] {
                 glPointSize(size);
@@ -273,13 +289,51 @@ protected:
                 glVertex2f(x, y);
                 glEnd();
             },
-            part, query);
+            part, vp, query);
         std::ostringstream os;
         os.precision(9);
-        os << "size " << size << " at (" << x << ", " << y << ")";
+        os << "size " << size << " at (" << x << ", " << y << ") in " << vp.w << " x " << vp.h;
         tally.check(os.str(), modelled(spans, part), gl);
     }
 
+    // A segment from a random point, of a random length, mostly short, in any
+    // direction or along one that ties (horizontal, vertical, diagonal), or
+    // of zero length; the first point up to `margin` pixels outside.
+    void checkRandomLine(Tally& tally, std::mt19937& rng, int margin) {
+        const float x1 = coordinate(rng, vp.w, margin), y1 = coordinate(rng, vp.h, margin);
+        float x2 = x1 + step(rng), y2 = y1 + step(rng);
+        switch (rng() % 10) {
+        case 0: y2 = y1; break;
+        case 1: x2 = x1; break;
+        case 2: y2 = y1 + ((rng() % 2) ? 1.0f : -1.0f) * (x2 - x1); break;
+        case 3:
+            if (rng() % 2) {
+                x2 = x1;
+                y2 = y1;
+            }
+            break;
+        default: break;
+        }
+        checkLines(tally, GL_LINES, {x1, y1, x2, y2}, pickWidth(rng));
+    }
+
+    // A strip or loop of 2 to 8 points a few pixels apart, so that the
+    // segments' shared ends and overlaps show.
+    void checkRandomStrip(Tally& tally, std::mt19937& rng, GLenum mode) {
+        std::vector<float> xy = {coordinate(rng, vp.w, 6), coordinate(rng, vp.h, 6)};
+        const int count = 2 + static_cast<int>(rng() % 7);
+        for (int k = 1; k < count; k++) {
+            const float dx = static_cast<float>(static_cast<int>(rng() % 13) - 6) + fractionOfKind(rng);
+            const float dy = static_cast<float>(static_cast<int>(rng() % 13) - 6) + fractionOfKind(rng);
+            const float x = xy[xy.size() - 2] + dx, y = xy[xy.size() - 1] + dy;
+            xy.push_back(x);
+            xy.push_back(y);
+        }
+        static const float kStripWidths[] = {1, 2, 3, 5};
+        checkLines(tally, mode, xy, kStripWidths[rng() % 4]);
+    }
+
+    Viewport vp = kLarge;           // the current viewport
     GLuint query = 0;
     std::vector<RasterSpan> spans;  // the model's runs of the current case
 };
@@ -297,7 +351,7 @@ TEST_F(RasterModelTest, VerticesLandExactlyOnTheWindowCoordinatesTheyName) {
         });
         ASSERT_EQ(fb.records.size(), 1u) << c[0] << ", " << c[1];
         EXPECT_EQ(fb.records[0].pts[0].x, c[0]);
-        EXPECT_EQ(fb.records[0].pts[0].y, c[1] + kVpY);
+        EXPECT_EQ(fb.records[0].pts[0].y, c[1] + kLarge.y());
     }
 }
 
@@ -332,29 +386,16 @@ TEST_F(RasterModelTest, LinesLightTheRasterisersPixels) {
     for (const auto& c : table) checkLines(tally, GL_LINES, {c[0], c[1], c[2], c[3]}, c[4]);
 
     std::mt19937 rng(20240611);
-    for (int i = 0; i < 4000; i++) {
-        const int margin = (i % 10 == 0) ? 400 : 6;
-        const float x1 = coordinate(rng, kVpW, margin), y1 = coordinate(rng, kVpH, margin);
-        float x2 = x1 + step(rng), y2 = y1 + step(rng);
-        switch (rng() % 10) {
-        case 0: y2 = y1; break;                                        // horizontal
-        case 1: x2 = x1; break;                                        // vertical
-        case 2: y2 = y1 + ((rng() % 2) ? 1.0f : -1.0f) * (x2 - x1); break;  // diagonal
-        case 3:                                                        // zero length, half the time
-            if (rng() % 2) {
-                x2 = x1;
-                y2 = y1;
-            }
-            break;
-        default: break;
+    const Batch batches[] = {{kLarge, 4000}, {kSmall, 1600}};
+    for (const Batch& batch : batches) {
+        useViewport(batch.vp);
+        for (int i = 0; i < batch.count; i++) checkRandomLine(tally, rng, (i % 10 == 0) ? 400 : 6);
+        // Long lines from well outside the viewport, most of them cut at one or two edges.
+        for (int i = 0; i < batch.count / 4; i++) {
+            const float x1 = coordinate(rng, vp.w, 1500), y1 = coordinate(rng, vp.h, 1500);
+            const float x2 = coordinate(rng, vp.w, 1500), y2 = coordinate(rng, vp.h, 1500);
+            checkLines(tally, GL_LINES, {x1, y1, x2, y2}, pickWidth(rng));
         }
-        checkLines(tally, GL_LINES, {x1, y1, x2, y2}, pickWidth(rng));
-    }
-    // Long lines from well outside the viewport, most of them cut at one or two edges.
-    for (int i = 0; i < 1000; i++) {
-        const float x1 = coordinate(rng, kVpW, 1500), y1 = coordinate(rng, kVpH, 1500);
-        const float x2 = coordinate(rng, kVpW, 1500), y2 = coordinate(rng, kVpH, 1500);
-        checkLines(tally, GL_LINES, {x1, y1, x2, y2}, pickWidth(rng));
     }
     EXPECT_EQ(tally.matched(), tally.run());
 }
@@ -374,9 +415,13 @@ TEST_F(RasterModelTest, PointsLightTheRasterisersPixels) {
 
     std::mt19937 rng(20240612);
     static const float kSizes[] = {1, 2, 3, 4, 5, 6, 7, 8, 0.5f, 1.5f, 2.5f, 2.51f, 3.5f, 7.9f};
-    for (int i = 0; i < 2000; i++) {
-        const float x = coordinate(rng, kVpW, 6), y = coordinate(rng, kVpH, 6);
-        checkPoint(tally, x, y, kSizes[rng() % (sizeof kSizes / sizeof kSizes[0])]);
+    const Batch batches[] = {{kLarge, 2000}, {kSmall, 1000}};
+    for (const Batch& batch : batches) {
+        useViewport(batch.vp);
+        for (int i = 0; i < batch.count; i++) {
+            const float x = coordinate(rng, vp.w, 6), y = coordinate(rng, vp.h, 6);
+            checkPoint(tally, x, y, kSizes[rng() % (sizeof kSizes / sizeof kSizes[0])]);
+        }
     }
     EXPECT_EQ(tally.matched(), tally.run());
 }
@@ -402,19 +447,10 @@ TEST_F(RasterModelTest, StripsAndLoopsLightEachSharedPixelAsOftenAsTheRasteriser
     }
 
     std::mt19937 rng(20240613);
-    for (int i = 0; i < 600; i++) {
-        std::vector<float> xy = {coordinate(rng, kVpW, 6), coordinate(rng, kVpH, 6)};
-        const int count = 2 + static_cast<int>(rng() % 7);
-        for (int k = 1; k < count; k++) {
-            // Short steps, so that the segments' shared ends and overlaps show.
-            const float x = xy[xy.size() - 2], y = xy[xy.size() - 1];
-            const float dx = static_cast<float>(static_cast<int>(rng() % 13) - 6) + fractionOfKind(rng);
-            const float dy = static_cast<float>(static_cast<int>(rng() % 13) - 6) + fractionOfKind(rng);
-            xy.push_back(x + dx);
-            xy.push_back(y + dy);
-        }
-        static const float kStripWidths[] = {1, 2, 3, 5};
-        checkLines(tally, (i % 2) ? GL_LINE_LOOP : GL_LINE_STRIP, xy, kStripWidths[rng() % 4]);
+    const Batch batches[] = {{kLarge, 600}, {kSmall, 300}};
+    for (const Batch& batch : batches) {
+        useViewport(batch.vp);
+        for (int i = 0; i < batch.count; i++) checkRandomStrip(tally, rng, (i % 2) ? GL_LINE_LOOP : GL_LINE_STRIP);
     }
     EXPECT_EQ(tally.matched(), tally.run());
 }

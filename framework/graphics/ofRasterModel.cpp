@@ -381,13 +381,14 @@ void appendLine(float x1, float y1, float x2, float y2, float width, int viewpor
     first.start(kNoBound, 0, 1);
     last.start(kNoBound, 0, 1);
     for (const Edge& e : edges) {
+        if ((bX ? e.dy : e.dx) == 0) solveAbove(e.c, bX ? -e.dx : e.dy, t0, t1);
+    }
+    for (const Edge& e : edges) {  // now that t0 is final
         const int64_t k = bX ? -e.dx : e.dy;  // a(t) = e.c + k * t
         const int64_t m = bX ? e.dy : -e.dx;  // the edge's b
-        if (m == 0) {
-            solveAbove(e.c, k, t0, t1);
-        } else if (m > 0) {
+        if (m > 0) {
             first.start(-e.c - k * t0, -k, m);  // u > -a(t) / b
-        } else {
+        } else if (m < 0) {
             last.start(-e.c - k * t0, -k, -m);  // u < a(t) / -b
         }
     }

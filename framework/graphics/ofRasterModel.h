@@ -16,6 +16,10 @@
 // over the viewport gives them, which is bit-exact when viewportW and
 // viewportH are powers of two; for other sizes a line that is clipped can
 // differ from the native one only where its cut end lands on an exact tie.
+// NOTE: it models a window with a depth buffer, as the framework's GLUT mode
+// asks for. Without depth and stencil buffers the driver takes another path,
+// clipping lines only against a band twice the viewport's size and cutting
+// at the viewport's edges instead (see the clipping rule below).
 #pragma once
 
 #include <vector>
