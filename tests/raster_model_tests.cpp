@@ -38,15 +38,15 @@ struct Viewport {
 };
 const Viewport kLarge{1024, 512};
 const Viewport kSmall{256, 128};
+const int kStep = 32;              // what one fragment adds to a pixel's red, 0..255
+const float kGrid = 1.0f / 1024;   // every coordinate is a multiple of this (exact in clip space)
+const int kMaxReported = 8;        // failing cases described in full; the rest are counted
 
 // So many random cases in that viewport.
 struct Batch {
     Viewport vp;
     int count;
 };
-const int kStep = 32;              // what one fragment adds to a pixel's red, 0..255
-const float kGrid = 1.0f / 1024;   // every coordinate is a multiple of this (exact in clip space)
-const int kMaxReported = 8;        // failing cases described in full; the rest are counted
 
 // A part of the viewport, in its own pixels (origin bottom-left).
 struct Region {
@@ -117,41 +117,38 @@ Region partToRead(const std::vector<RasterSpan>& spans, Region guard, const View
 }
 
 // Counts the cases and describes the first few that differ.
-class Tally {
-public:
-    explicit Tally(const char* what) : what_(what) {}
+struct Tally {
+    const char* what;  // the kind of case, for the messages
+    int nCases = 0;
+    int nMatched = 0;
+
+    explicit Tally(const char* kind) : what(kind) {}
     ~Tally() {
-        printf("[ raster ] %s: %d cases, %d matched\n", what_, run_, matched_);
+        printf("[ raster ] %s: %d cases, %d matched\n", what, nCases, nMatched);
         fflush(stdout);
     }
 
     void check(const std::string& description, const Coverage& model, const Coverage& gl) {
-        run_++;
+        nCases++;
         std::ostringstream diff;
         int differing = 0;
         for (int y = model.part.y0; y < model.part.y1; y++) {
             for (int x = model.part.x0; x < model.part.x1; x++) {
                 if (model.at(x, y) == gl.at(x, y)) continue;
-                if (differing++ < 12) diff << " (" << x << ", " << y << "): model " << model.at(x, y) << ", GL " << gl.at(x, y);
+                if (differing++ >= 12) continue;
+                diff << " (" << x << ", " << y << "): model " << model.at(x, y) << ", GL " << gl.at(x, y);
             }
         }
         if (differing == 0 && model.fragments == gl.fragments) {
-            matched_++;
+            nMatched++;
             return;
         }
-        if (run_ - matched_ > kMaxReported) return;
-        ADD_FAILURE() << what_ << " " << description << ": " << differing << " pixels differ in [" << model.part.x0 << ", "
-                      << model.part.x1 << ") x [" << model.part.y0 << ", " << model.part.y1 << "), fragments model "
-                      << model.fragments << ", GL " << gl.fragments << ";" << diff.str();
+        if (nCases - nMatched > kMaxReported) return;
+        const Region& r = model.part;
+        ADD_FAILURE() << what << " " << description << ": " << differing << " pixels differ in [" << r.x0 << ", "
+                      << r.x1 << ") x [" << r.y0 << ", " << r.y1 << "), fragments model " << model.fragments
+                      << ", GL " << gl.fragments << ";" << diff.str();
     }
-
-    int run() const { return run_; }
-    int matched() const { return matched_; }
-
-private:
-    const char* what_;
-    int run_ = 0;
-    int matched_ = 0;
 };
 
 // --- Coordinates ---
@@ -181,7 +178,8 @@ float step(std::mt19937& rng) {
     const unsigned r = rng() % 10;
     const int reach = r < 4 ? 3 : r < 8 ? 40 : 1200;
     const float whole = static_cast<float>(static_cast<int>(rng() % static_cast<unsigned>(2 * reach + 1)) - reach);
-    return whole + fractionOfKind(rng) * ((rng() % 2) ? 1.0f : -1.0f);
+    const float part = fractionOfKind(rng);
+    return (rng() % 2) ? whole + part : whole - part;
 }
 
 std::string describePoints(const std::vector<float>& xy, float width, const Viewport& vp) {
@@ -323,11 +321,10 @@ protected:
         std::vector<float> xy = {coordinate(rng, vp.w, 6), coordinate(rng, vp.h, 6)};
         const int count = 2 + static_cast<int>(rng() % 7);
         for (int k = 1; k < count; k++) {
-            const float dx = static_cast<float>(static_cast<int>(rng() % 13) - 6) + fractionOfKind(rng);
-            const float dy = static_cast<float>(static_cast<int>(rng() % 13) - 6) + fractionOfKind(rng);
-            const float x = xy[xy.size() - 2] + dx, y = xy[xy.size() - 1] + dy;
-            xy.push_back(x);
-            xy.push_back(y);
+            const float x = xy[xy.size() - 2] + static_cast<float>(static_cast<int>(rng() % 13) - 6);
+            const float y = xy[xy.size() - 1] + static_cast<float>(static_cast<int>(rng() % 13) - 6);
+            xy.push_back(x + fractionOfKind(rng));
+            xy.push_back(y + fractionOfKind(rng));
         }
         static const float kStripWidths[] = {1, 2, 3, 5};
         checkLines(tally, mode, xy, kStripWidths[rng() % 4]);
@@ -370,7 +367,7 @@ TEST_F(RasterModelTest, LinesLightTheRasterisersPixels) {
         {10.5f, 10.5f, 20.5f, 20.5f, 3},     {10.5f, 20.5f, 20.5f, 10.5f, 3},  // 45 degrees through centres
         {10.25f, 10.25f, 13.75f, 10.75f, 1}, {10.75f, 10.5f, 10.25f, 13.5f, 1},  // ends on diamond edges
         {10.5f, 10, 14.5f, 11, 1},           {10, 10.5f, 11, 14.5f, 1},        // ends on diamond corners
-        {10, 10, 10.4f, 10.2f, 1},           {30.5f, 30.5f, 31.5f, 30.5f, 1},  // shorter than a pixel, one pixel
+        {10, 10, 10.375f, 10.1875f, 1},      {30.5f, 30.5f, 31.5f, 30.5f, 1},  // shorter than a pixel, one pixel
         {50, 50, 90, 60, 0.5f},              {50, 50, 90, 60, 1.49f},          // widths below and around 1.5
         {50, 50, 90, 60, 1.5f},              {50, 50, 90, 60, 2.5f},
         {50, 50, 90, 60, 4.6f},              {50, 50, 90, 60, 300},            // and beyond the maximum
@@ -397,7 +394,7 @@ TEST_F(RasterModelTest, LinesLightTheRasterisersPixels) {
             checkLines(tally, GL_LINES, {x1, y1, x2, y2}, pickWidth(rng));
         }
     }
-    EXPECT_EQ(tally.matched(), tally.run());
+    EXPECT_EQ(tally.nMatched, tally.nCases);
 }
 
 TEST_F(RasterModelTest, PointsLightTheRasterisersPixels) {
@@ -423,7 +420,7 @@ TEST_F(RasterModelTest, PointsLightTheRasterisersPixels) {
             checkPoint(tally, x, y, kSizes[rng() % (sizeof kSizes / sizeof kSizes[0])]);
         }
     }
-    EXPECT_EQ(tally.matched(), tally.run());
+    EXPECT_EQ(tally.nMatched, tally.nCases);
 }
 
 TEST_F(RasterModelTest, StripsAndLoopsLightEachSharedPixelAsOftenAsTheRasteriser) {
@@ -452,7 +449,7 @@ TEST_F(RasterModelTest, StripsAndLoopsLightEachSharedPixelAsOftenAsTheRasteriser
         useViewport(batch.vp);
         for (int i = 0; i < batch.count; i++) checkRandomStrip(tally, rng, (i % 2) ? GL_LINE_LOOP : GL_LINE_STRIP);
     }
-    EXPECT_EQ(tally.matched(), tally.run());
+    EXPECT_EQ(tally.nMatched, tally.nCases);
 }
 
 }  // namespace
