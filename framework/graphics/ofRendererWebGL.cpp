@@ -88,7 +88,7 @@ static std::vector<uint16_t> batchIndices;  // three per triangle
 static unsigned batchTexture = 0;           // the texture the batch's textured vertices sample; 0: none yet
 static bool bBatchBlend = false;            // the batch is blended (source alpha over)
 static std::vector<float> clipScratch;      // one draw's vertices in clip coordinates, 4 floats each
-static RasterRects rasterScratch;           // a line's or a point's pixels
+static std::vector<RasterSpan> rasterScratch;  // a line's, a point's or a text's pixels
 
 static GLuint program = 0;       // 0 until rendererSetupDefaults
 static GLuint vertexBuffer = 0;  // the batch's vertices
@@ -354,9 +354,9 @@ static void pushVertex(const float* clip, float s = 0, float t = 0, float textur
 
 // The window-pixel rectangles of the scratch list as two triangles each, in
 // the current colour.
-static void pushRects(const RasterRects& rects) {
+static void pushRects(const std::vector<RasterSpan>& rects) {
     const float sx = 2.0f / static_cast<float>(viewportW), sy = 2.0f / static_cast<float>(viewportH);
-    for (const RasterRect& r : rects) {
+    for (const RasterSpan& r : rects) {
         prepare(4, false, 0);
         const uint16_t base = nextIndex();
         const float x0 = r.x0 * sx - 1, x1 = r.x1 * sx - 1, y0 = r.y0 * sy - 1, y1 = r.y1 * sy - 1;
@@ -439,8 +439,8 @@ static void pushPoints(int count) {
             continue;
         float x, y;
         toWindow(c, x, y);
-        pointSquare(x, y, pointSize, viewportW, viewportH, rasterScratch);
-        pushRects(rasterScratch);
+        rasterScratch.resize(1);
+        if (pointSquare(x, y, pointSize, viewportW, viewportH, rasterScratch[0])) pushRects(rasterScratch);
     }
 }
 
@@ -606,7 +606,7 @@ void rendererBitmapString(const char* text, float x, float y) {
                 }
                 const int start = col;
                 while (col < width && (bits[col >> 3] & (0x80 >> (col & 7)))) col++;
-                RasterRect r = {glyphLeft + start, glyphBottom + row, glyphLeft + col, glyphBottom + row + 1};
+                RasterSpan r = {glyphLeft + start, glyphBottom + row, glyphLeft + col, glyphBottom + row + 1};
                 if (r.x1 > 0 && r.y1 > 0 && r.x0 < viewportW && r.y0 < viewportH) rasterScratch.push_back(r);
             }
         }
