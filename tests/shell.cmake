@@ -10,6 +10,7 @@ target_link_options(mousesketch_runner_tests PRIVATE
 # The drawing state before any window (and its graphic defaults) exists.
 mousesketch_add_test(mousesketch_drawing_defaults_tests SOURCES drawing_defaults_tests.cpp)
 mousesketch_add_test(mousesketch_graphics_state_tests GL SOURCES graphics_state_tests.cpp)
+mousesketch_add_test(mousesketch_style_tests GL SOURCES style_tests.cpp)  # blending, the style and matrix stacks
 mousesketch_add_test(mousesketch_frame_loop_tests GL SOURCES frame_loop_tests.cpp)
 
 # Sees the pacing sleeps through a link-time wrap of usleep, and the vertical-

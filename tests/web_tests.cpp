@@ -408,6 +408,14 @@ TEST_F(WebSketch, LinesOfEveryWidthAndPointsOfEverySizeOnTheNativePixels) {
     EXPECT_EQ(differingIn(last, nativeLast, 0, 0, 700, 480), 0);
 }
 
+// Every blend mode over known colours, with the style pushed and popped
+// around each: the native pixels, and blending off again after the pops.
+TEST_F(WebSketch, EveryBlendModeAndTheStyleStackAsNatively) {
+    expectAsNative("tests/web/mousesketch-blend.html", MOUSESKETCH_BLEND_RECORDER, 30, 8, 640, 320);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(last.at(60, 305), 0xffffffu) << "blending still on after the last pop";
+}
+
 // --- Input and the exit sequence, against the native probe ---
 // One step of input, as X11 (XTest) and the browser (its Input domain) each
 // take it. Keys name their X keysym and the browser's KeyboardEvent key,

@@ -21,10 +21,14 @@
 static const int kMaxCirclePts = 1024;    // capacity of the circle tables
 static const int kDefaultCircleRes = 22;  // table built by the first circle
 static const double kTwoPi = 6.283185307179586;
+static const int kMaxStyles = 32;        // saved styles, at most
+static const int kMaxMatrixPushes = 31;  // GL's model-view stack holds 32 matrices, the base one included
 
 // --- State ---
 static ofStyle currentStyle;                   // mirror of the current settings
-static std::vector<ofStyle> styleHistory;      // no push/pop of styles yet
+static ofStyle styleStack[kMaxStyles];         // styles saved by ofPushStyle, oldest first
+static int nStyles = 0;                        // entries of styleStack in use
+static int matrixDepth = 0;                    // ofPushMatrix calls not yet popped, 0..kMaxMatrixPushes
 static float drawMode = 1.0f;                  // 1.0 filled, 2.0 outline; compared exactly
 static bool bSmoothHinted = false;             // outlines and lines anti-aliased
 static bool bBakgroundAuto = true;             // the window clears to bgColor every frame
@@ -80,6 +84,12 @@ static void setBackground(float red, float green, float blue) {
     bgColor[3] = 1.0f;
     if (bBakgroundAuto) return;  // the window clears at the next frame
     rendererClear(bgColor);
+}
+
+static void setBlendMode(int mode) {
+    rendererBlendMode(mode);
+    currentStyle.blendMode = mode;
+    currentStyle.bBlending = mode != OF_BLENDMODE_DISABLED;
 }
 
 // Draws the first n points of polyPoints: filled as `filled` primitives, or as
@@ -176,6 +186,7 @@ void ofSetupGraphicDefaults() {
     bSmoothHinted = false;
     currentStyle.bSmoothing = false;
     currentStyle.bBlending = false;
+    currentStyle.blendMode = OF_BLENDMODE_DISABLED;
     ofBackground(200, 200, 200);
     ofSetColor(255, 255, 255, 255);
 }
@@ -255,6 +266,67 @@ ofStyle ofGetStyle() {
     return currentStyle;
 }
 
+// --- Blending and smoothing ---
+void ofEnableBlendMode(ofBlendMode mode) {
+    if (mode < OF_BLENDMODE_DISABLED || mode > OF_BLENDMODE_SCREEN) {
+        ofLog(OF_WARNING, "ofEnableBlendMode: %d is no blend mode", static_cast<int>(mode));
+        return;
+    }
+    setBlendMode(mode);
+}
+
+void ofEnableAlphaBlending() {
+    setBlendMode(OF_BLENDMODE_ALPHA);
+}
+
+void ofDisableAlphaBlending() {
+    setBlendMode(OF_BLENDMODE_DISABLED);
+}
+
+void ofEnableSmoothing() {
+    bSmoothHinted = true;
+    currentStyle.bSmoothing = true;
+}
+
+void ofDisableSmoothing() {
+    bSmoothHinted = false;
+    currentStyle.bSmoothing = false;
+}
+
+// --- Style stack ---
+void ofPushStyle() {
+    if (nStyles == kMaxStyles) {
+        ofLog(OF_WARNING, "ofPushStyle: the style stack is full (%d styles): pop before pushing more", kMaxStyles);
+        return;
+    }
+    styleStack[nStyles++] = currentStyle;
+}
+
+void ofPopStyle() {
+    if (nStyles == 0) {
+        ofLog(OF_WARNING, "ofPopStyle: no style to pop (more pops than pushes)");
+        return;
+    }
+    const ofStyle& s = styleStack[--nStyles];
+    // Through the setters, so the renderer's state follows; the colour as it was stored (clamped already).
+    setColor(s.drawColor.red, s.drawColor.green, s.drawColor.blue, s.drawColor.alpha);
+    if (s.bFilled) {
+        ofFill();
+    } else {
+        ofNoFill();
+    }
+    if (s.lineWidth != currentStyle.lineWidth) ofSetLineWidth(s.lineWidth);
+    if (s.pointSize != currentStyle.pointSize) ofSetPointSize(s.pointSize);
+    if (s.circleRes != currentStyle.circleRes) ofSetCircleResolution(s.circleRes);
+    if (s.blendMode != currentStyle.blendMode) setBlendMode(s.blendMode);
+    if (s.bSmoothing) {
+        ofEnableSmoothing();
+    } else {
+        ofDisableSmoothing();
+    }
+    currentStyle = s;  // the fields no setter has (the winding rule, the spares)
+}
+
 // --- Transforms ---
 void ofTranslate(float x, float y, float z) {
     rendererTranslate(x, y, z);
@@ -289,10 +361,21 @@ void ofRotateZ(float degrees) {
 }
 
 void ofPushMatrix() {
+    if (matrixDepth == kMaxMatrixPushes) {
+        ofLog(OF_WARNING, "ofPushMatrix: the matrix stack is full (%d pushes): pop before pushing more",
+              kMaxMatrixPushes);
+        return;
+    }
+    matrixDepth++;
     rendererPushMatrix();
 }
 
 void ofPopMatrix() {
+    if (matrixDepth == 0) {
+        ofLog(OF_WARNING, "ofPopMatrix: no matrix to pop (more pops than pushes)");
+        return;
+    }
+    matrixDepth--;
     rendererPopMatrix();
 }
 

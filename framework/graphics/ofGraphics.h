@@ -12,6 +12,16 @@
 #include <string>
 
 // --- Records ---
+// How what is drawn combines with what is below (ofEnableBlendMode).
+enum ofBlendMode {
+    OF_BLENDMODE_DISABLED = 0,  // drawn over, alpha ignored (the default)
+    OF_BLENDMODE_ALPHA = 1,     // over, by the source's alpha: src * a + dst * (1 - a)
+    OF_BLENDMODE_ADD = 2,       // dst + src * a
+    OF_BLENDMODE_SUBTRACT = 3,  // dst - src * a
+    OF_BLENDMODE_MULTIPLY = 4,  // dst * src + dst * (1 - a)
+    OF_BLENDMODE_SCREEN = 5,    // dst + src * (1 - dst)
+};
+
 class ofColor {
 public:
     // Components on the 0..255 scale; all 0 (transparent black) by default.
@@ -37,6 +47,7 @@ public:
     float spareFloat = 1.0f;
     float lineWidth = 1.0f;                 // ofSetLineWidth, pixels
     float pointSize = 1.0f;                 // ofSetPointSize, pixels
+    int blendMode = OF_BLENDMODE_DISABLED;  // ofEnableBlendMode; bBlending is blendMode != DISABLED
 };
 
 // --- Set-up and background ---
@@ -74,7 +85,28 @@ void ofSetPointSize(float size);
 // A copy of the current style record.
 ofStyle ofGetStyle();
 
-// --- Transforms --- (act on the model-view matrix; push and pop in pairs)
+// --- Blending and smoothing ---
+// Blending is off at start; it applies to everything drawn after the call:
+// shapes, lines, points, text and images (an image with transparent pixels
+// is blended by its alpha even when blending is off).
+void ofEnableBlendMode(ofBlendMode mode);
+void ofEnableAlphaBlending();   // ofEnableBlendMode(OF_BLENDMODE_ALPHA)
+void ofDisableAlphaBlending();  // ofEnableBlendMode(OF_BLENDMODE_DISABLED)
+// Anti-aliased lines and outlines (off at start), blended by alpha while drawn.
+void ofEnableSmoothing();
+void ofDisableSmoothing();
+
+// --- Style stack ---
+// ofPushStyle saves the whole style (colour, fill, line width, point size,
+// circle resolution, blending, smoothing and the rest of ofStyle), ofPopStyle
+// restores the last one saved. At most 32 are saved; a push past that, or a
+// pop with none saved, logs one OF_WARNING line and changes nothing.
+void ofPushStyle();
+void ofPopStyle();
+
+// --- Transforms --- (act on the model-view matrix; push and pop in pairs:
+// at most 31 pushes deep, and a push past that or a pop with nothing pushed
+// logs one OF_WARNING line and changes nothing)
 // Rotations are in degrees about an axis of the drawing frame (y down), so a
 // positive angle about z turns +x toward +y: clockwise on screen.
 void ofTranslate(float x, float y, float z);

@@ -38,6 +38,9 @@ void rendererPopMatrix();
 void rendererColor(float red, float green, float blue, float alpha);  // each 0..1
 void rendererLineWidth(float width);                                  // pixels
 void rendererPointSize(float size);                                   // pixels across
+// How what is drawn from now on combines with what is below: an
+// ofBlendMode (ofGraphics.h), OF_BLENDMODE_DISABLED at start.
+void rendererBlendMode(int mode);
 // Anti-aliased lines and outlines, blended, from begin to end; begins and
 // ends pair up, and nothing else changes the blending in between.
 void rendererBeginSmoothing();
@@ -64,8 +67,9 @@ void rendererDeleteTexture(unsigned texture);
 int rendererMaxTextureSize();
 // A quad of texture `texture`: four corners (x, y) and their texture
 // coordinates (s, t), clockwise from the top-left, as a triangle fan;
-// multiplied by the current colour, blended over what is below when bBlend.
-void rendererDrawTexture(unsigned texture, const float* corners, const float* texCoords, bool bBlend);
+// multiplied by the current colour, and blended as the blend mode says or,
+// when that is off, by the texels' alpha over what is below if bAlphaOver.
+void rendererDrawTexture(unsigned texture, const float* corners, const float* texCoords, bool bAlphaOver);
 
 // --- Read-back ---
 // The w x h pixels with bottom-left corner (x, y) in window pixels (rows

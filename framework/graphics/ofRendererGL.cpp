@@ -9,6 +9,8 @@
 #define GL_GLEXT_PROTOTYPES
 #include "ofRenderer.h"
 
+#include "ofGraphics.h"  // ofBlendMode
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
@@ -29,6 +31,9 @@ static const int kBitmapLineHeight = 14;  // of the 8 x 13 font: 13-pixel cells,
 // the drawing. 256 MiB keeps them.
 static const int kHeapTrimThreshold = 256 << 20;
 
+// --- State ---
+static int blendMode = OF_BLENDMODE_DISABLED;  // as rendererBlendMode last set it
+
 // --- Frame ---
 void rendererSetupDefaults() {
     mallopt(M_TRIM_THRESHOLD, kHeapTrimThreshold);
@@ -38,6 +43,7 @@ void rendererSetupDefaults() {
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisable(GL_BLEND);
+    blendMode = OF_BLENDMODE_DISABLED;
 }
 
 void rendererViewport(int w, int h) {
@@ -105,12 +111,35 @@ void rendererPointSize(float size) {
     glPointSize(size);
 }
 
+void rendererBlendMode(int mode) {
+    // Only subtraction changes the equation, and leaving it puts addition
+    // back, so smoothing and transparent images blend by alpha whatever came before.
+    if ((mode == OF_BLENDMODE_SUBTRACT) != (blendMode == OF_BLENDMODE_SUBTRACT)) {
+        glBlendEquation(mode == OF_BLENDMODE_SUBTRACT ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD);
+    }
+    blendMode = mode;
+    if (mode == OF_BLENDMODE_DISABLED) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    switch (mode) {
+    case OF_BLENDMODE_ALPHA: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+    case OF_BLENDMODE_ADD:
+    case OF_BLENDMODE_SUBTRACT: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+    case OF_BLENDMODE_MULTIPLY: glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA); break;
+    case OF_BLENDMODE_SCREEN: glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE); break;
+    default: break;
+    }
+}
+
 void rendererBeginSmoothing() {
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glEnable(GL_LINE_SMOOTH);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (blendMode == OF_BLENDMODE_SUBTRACT) glBlendEquation(GL_FUNC_ADD);  // put back by the pop
 }
 
 void rendererEndSmoothing() {
@@ -182,10 +211,12 @@ int rendererMaxTextureSize() {
     return size;
 }
 
-void rendererDrawTexture(unsigned texture, const float* corners, const float* texCoords, bool bBlend) {
-    // Texturing from unit 0, modulated by the current colour; blending,
-    // source alpha over, only when asked. Depth, culling and lighting stay as
-    // the defaults left them (off). Everything changed here is put back.
+void rendererDrawTexture(unsigned texture, const float* corners, const float* texCoords, bool bAlphaOver) {
+    // Texturing from unit 0, modulated by the current colour; blended as the
+    // blend mode says, or by source alpha when that is off and asked for.
+    // Depth, culling and lighting stay as the defaults left them (off).
+    // Everything changed here is put back.
+    const bool bBlend = bAlphaOver && blendMode == OF_BLENDMODE_DISABLED;
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

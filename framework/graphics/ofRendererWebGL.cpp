@@ -18,6 +18,7 @@
 #define GL_GLEXT_PROTOTYPES  // GL 2 entry points: WebGL's own calls
 #include "ofRenderer.h"
 
+#include "ofGraphics.h"  // ofBlendMode
 #include "ofRasterModel.h"
 #include "web/fontData.h"  // GLUT_BITMAP_8_BY_13's glyphs
 
@@ -86,7 +87,8 @@ static float pointSize = 1;                   // pixels across
 static std::vector<float> batchVertices;    // kFloatsPerVertex each
 static std::vector<uint16_t> batchIndices;  // three per triangle
 static unsigned batchTexture = 0;           // the texture the batch's textured vertices sample; 0: none yet
-static bool bBatchBlend = false;            // the batch is blended (source alpha over)
+static int batchBlendMode = OF_BLENDMODE_DISABLED;  // how the batch is blended
+static int blendMode = OF_BLENDMODE_DISABLED;       // as rendererBlendMode last set it
 static std::vector<float> clipScratch;      // one draw's vertices in clip coordinates, 4 floats each
 static std::vector<RasterSpan> rasterScratch;  // a line's, a point's or a text's pixels
 
@@ -94,7 +96,7 @@ static GLuint program = 0;       // 0 until rendererSetupDefaults
 static GLuint vertexBuffer = 0;  // the batch's vertices
 static GLuint indexBuffer = 0;   // and indices
 static unsigned boundTexture = 0;  // bound to unit 0
-static bool bBlendOn = false;      // GL_BLEND as set
+static int appliedBlendMode = -1;  // the blending WebGL is set to; -1 unknown
 
 // --- Matrix arithmetic --- (Mesa's, operation for operation, in float)
 static void setIdentity(Matrix& a) {
@@ -296,15 +298,24 @@ static void makeProgram() {
     batchIndices.reserve(8192);
 }
 
-static void setBlend(bool bOn) {
-    if (bOn == bBlendOn) return;
-    bBlendOn = bOn;
-    if (bOn) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
+// WebGL's blending as an ofBlendMode, as GL's fixed function blends natively.
+static void applyBlendMode(int mode) {
+    if (mode == appliedBlendMode) return;
+    if (mode == OF_BLENDMODE_DISABLED) {
         glDisable(GL_BLEND);
+    } else {
+        if (appliedBlendMode <= OF_BLENDMODE_DISABLED) glEnable(GL_BLEND);
+        glBlendEquation(mode == OF_BLENDMODE_SUBTRACT ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD);
+        switch (mode) {
+        case OF_BLENDMODE_ALPHA: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+        case OF_BLENDMODE_ADD:
+        case OF_BLENDMODE_SUBTRACT: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+        case OF_BLENDMODE_MULTIPLY: glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA); break;
+        case OF_BLENDMODE_SCREEN: glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE); break;
+        default: break;
+        }
     }
+    appliedBlendMode = mode;
 }
 
 static void bindTexture(unsigned texture) {
@@ -321,7 +332,7 @@ static void flushBatch() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchIndices.size() * sizeof(uint16_t)),
                  batchIndices.data(), GL_STREAM_DRAW);
     if (batchTexture) bindTexture(batchTexture);
-    setBlend(bBatchBlend);
+    applyBlendMode(batchBlendMode);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batchIndices.size()), GL_UNSIGNED_SHORT, nullptr);
     batchVertices.clear();
     batchIndices.clear();
@@ -330,12 +341,12 @@ static void flushBatch() {
 
 // Room for `vertices` more with this blending (and this texture, when not
 // 0): the batch is drawn first when it has not.
-static void prepare(size_t vertices, bool bBlend, unsigned texture) {
-    if (bBlend != bBatchBlend || (texture && batchTexture && texture != batchTexture) ||
+static void prepare(size_t vertices, int mode, unsigned texture) {
+    if (mode != batchBlendMode || (texture && batchTexture && texture != batchTexture) ||
         batchVertices.size() / kFloatsPerVertex + vertices > kMaxBatchVertices) {
         flushBatch();
     }
-    bBatchBlend = bBlend;
+    batchBlendMode = mode;
     if (texture) batchTexture = texture;
 }
 
@@ -357,7 +368,7 @@ static void pushVertex(const float* clip, float s = 0, float t = 0, float textur
 static void pushRects(const std::vector<RasterSpan>& rects) {
     const float sx = 2.0f / static_cast<float>(viewportW), sy = 2.0f / static_cast<float>(viewportH);
     for (const RasterSpan& r : rects) {
-        prepare(4, false, 0);
+        prepare(4, blendMode, 0);
         const uint16_t base = nextIndex();
         const float x0 = r.x0 * sx - 1, x1 = r.x1 * sx - 1, y0 = r.y0 * sy - 1, y1 = r.y1 * sy - 1;
         const float corners[4][4] = {{x0, y0, 0, 1}, {x1, y0, 0, 1}, {x1, y1, 0, 1}, {x0, y1, 0, 1}};
@@ -378,7 +389,7 @@ static void pushTriangles(GLenum mode, int count) {
         return tri + k;  // GL_TRIANGLE_STRIP; the winding does not change what a triangle covers
     };
     if (static_cast<size_t>(count) <= kMaxBatchVertices) {
-        prepare(count, false, 0);
+        prepare(count, blendMode, 0);
         const uint16_t base = nextIndex();
         for (int i = 0; i < count; i++) pushVertex(&clipScratch[i * 4]);
         for (int t = 0; t < triangles; t++)
@@ -386,7 +397,7 @@ static void pushTriangles(GLenum mode, int count) {
         return;
     }
     for (int t = 0; t < triangles; t++) {  // more vertices than one batch holds: each triangle on its own
-        prepare(3, false, 0);
+        prepare(3, blendMode, 0);
         for (int k = 0; k < 3; k++) {
             batchIndices.push_back(nextIndex());
             pushVertex(&clipScratch[corner(t, k) * 4]);
@@ -449,8 +460,9 @@ void rendererSetupDefaults() {
     if (!program) makeProgram();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    bBlendOn = true;  // known from here on
-    setBlend(false);
+    appliedBlendMode = -1;  // known from here on
+    applyBlendMode(OF_BLENDMODE_DISABLED);
+    blendMode = batchBlendMode = OF_BLENDMODE_DISABLED;
     setIdentity(projection);
     depth = 0;
     setIdentity(modelview[0]);
@@ -532,6 +544,10 @@ void rendererLineWidth(float width) {
 
 void rendererPointSize(float size) {
     if (size > 0) pointSize = size;  // GL ignores other sizes (GL_INVALID_VALUE)
+}
+
+void rendererBlendMode(int mode) {
+    blendMode = mode;  // the batch changes at the next vertex of another blending
 }
 
 void rendererBeginSmoothing() {}
@@ -645,8 +661,8 @@ int rendererMaxTextureSize() {
     return size;
 }
 
-void rendererDrawTexture(unsigned texture, const float* corners, const float* texCoords, bool bBlend) {
-    prepare(4, bBlend, texture);
+void rendererDrawTexture(unsigned texture, const float* corners, const float* texCoords, bool bAlphaOver) {
+    prepare(4, blendMode == OF_BLENDMODE_DISABLED && bAlphaOver ? OF_BLENDMODE_ALPHA : blendMode, texture);
     const float* m = currentMvp();
     const uint16_t base = nextIndex();
     for (int i = 0; i < 4; i++) {
