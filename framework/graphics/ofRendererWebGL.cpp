@@ -489,8 +489,7 @@ void rendererSetupScreen(int w, int h) {
     const float aspect = static_cast<float>(w) / static_cast<float>(h);
     setIdentity(projection);
     perspective(projection, 60.0f, aspect, dist / 10.0f, dist * 10.0f);
-    depth = 0;
-    Matrix& m = modelview[0];
+    Matrix& m = modelview[depth];  // as GL loads the top of the stack, whatever its depth
     setIdentity(m);
     lookAt(m, halfW, halfH, dist, halfW, halfH, 0, 0, 1, 0);
     scale(m, 1, -1, 1);
