@@ -5,6 +5,7 @@
 // drawing is measured against.
 #include <GL/glut.h>
 
+#include <sys/resource.h>
 #include <sys/time.h>
 
 #include <cmath>
@@ -12,12 +13,20 @@
 #include <cstdlib>
 
 static const int kWarmupFrames = 30;
+
+// CPU seconds of this process so far, all threads.
+static double cpuSeconds() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 static const int kMeasureMillis = 2000;
 static const int kCirclePoints = 22;
 
 static int shapes = 1000;
 static int frame = 0;
 static long startMillis = 0;
+static double startCpu = 0;
 static float circle[kCirclePoints * 2];
 
 static long millis() {
@@ -52,12 +61,15 @@ static void display() {
         glEnd();
     }
     glutSwapBuffers();
-    if (f == kWarmupFrames) startMillis = millis();
+    if (f == kWarmupFrames) {
+        startMillis = millis();
+        startCpu = cpuSeconds();
+    }
     const long elapsed = millis() - startMillis;
     if (f > kWarmupFrames && elapsed >= kMeasureMillis) {
         const int frames = f - kWarmupFrames;
-        printf("stress %d: %d frames in %.3f s: %.1f frames/s\n", shapes, frames, elapsed / 1000.0,
-               frames * 1000.0 / elapsed);
+        printf("stress %d: %d frames in %.3f s (%.3f s of CPU): %.1f frames/s\n", shapes, frames, elapsed / 1000.0,
+               cpuSeconds() - startCpu, frames * 1000.0 / elapsed);
         fflush(stdout);
         exit(0);
     }

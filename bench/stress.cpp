@@ -72,7 +72,7 @@ double runNative(const StressOptions& o, const std::string& program, int n) {
         return -1;
     }
     if (!p.wait(kRunTimeout) || !WIFEXITED(p.status()) || WEXITSTATUS(p.status()) != 0) {
-        fprintf(stderr, "stress: %s %d failed\n%s", program.c_str(), n, p.errorOutput().c_str());
+        fprintf(stderr, "stress: %s %d failed (status %d)\n%s", program.c_str(), n, p.status(), p.errorOutput().c_str());
         p.kill();
         return -1;
     }
@@ -161,7 +161,7 @@ bool stressNative(const StressOptions& o) {
     for (const int n : kShapeCounts) {
         std::vector<double> own, bare, ratios;
         for (int r = 0; r < o.rounds; r++) {
-            const double a = runNative(o, "bench/stress/mousesketch-stress", n);
+            const double a = runNative(o, "stress/mousesketch-stress", n);
             const double b = runNative(o, "bare_stress", n);
             if (a <= 0 || b <= 0) return false;
             own.push_back(a);
