@@ -474,7 +474,6 @@ void ofImage::setColor(int x, int y, const ofColor& color) {
 }
 
 void ofImage::update() {
-    makeRgba();
     bTextureStale = true;
     bOverTextureLimit = false;  // the size may be new: checked again at the next draw
 }
@@ -561,8 +560,8 @@ void ofImage::clear() {
     bOverTextureLimit = false;
 }
 
-// Pixels given other channels through getPixels() become RGBA, as all but
-// pixel access read them.
+// Pixels given other channels through getPixels() become RGBA before a draw
+// or a save reads them.
 void ofImage::makeRgba() {
     if (pixels.isAllocated() && pixels.channels != 4) setFromPixels(pixels);
 }

@@ -60,7 +60,7 @@ public:
     // The image's own pixels, writable. Given a new size through it (an
     // allocate, an assignment), draw(x, y) takes that size at once, the
     // texture's pixels stretched until update(); given 1 or 3 channels, they
-    // are made RGBA at update() and before a draw or save reads them.
+    // are made RGBA when a draw or save reads them.
     ofPixels& getPixels();
     const ofPixels& getPixels() const;
     // Pixel (x, y) as ofPixels::getColor gives it: transparent black outside.
