@@ -1023,6 +1023,8 @@ TEST_F(ImageTest, PixelsOfEveryChannelCountBecomeRgba) {
         };
 
         ofImage fromPixels;
+        ASSERT_TRUE(fromPixels.loadImage(patternPng(1)));
+        fromPixels.draw(0, 0);  // its texture is filled again, no update needed
         fromPixels.setFromPixels(from);
         ofImage assigned, assignedSaved;  // one drawn, one saved first
         for (ofImage* image : {&assigned, &assignedSaved}) {
