@@ -906,8 +906,8 @@ ofPixels patternPixels(int channels, bool bAlpha = false) {
 // The texture keeps the pixels of its last upload: edits through setColor
 // and through getPixels()' bytes draw after update(), not before, and each
 // update costs one upload at the next draw. An edit that makes a pixel
-// transparent blends the image; one that makes every pixel opaque stops it
-// blending.
+// transparent blends the image (a grab's too); one that makes every pixel
+// opaque stops it blending.
 TEST_F(ImageTest, PixelEditsDrawAfterUpdateAndNotBefore) {
     const Rgb below{40, 80, 160};
     auto clearBelow = [&] {
@@ -946,6 +946,18 @@ TEST_F(ImageTest, PixelEditsDrawAfterUpdateAndNotBefore) {
     EXPECT_TRUE(drawnAt(100, 60, kPatternW, kPatternH, edited, below)) << "after update()";
     EXPECT_TRUE(drawnAt(200, 60, kPatternW, kPatternH, edited, below)) << "drawn again";
     EXPECT_EQ(texLog.uploads, 1) << "one upload for the update";
+
+    // A grab is opaque; given a transparent pixel, it blends.
+    ofImage grab;
+    grab.grabScreen(100, 60, kPatternW, kPatternH);
+    grab.draw(300, 60);
+    grab.setColor(0, 0, ofColor(0, 0, 0, 0));
+    grab.update();
+    clearBelow();
+    grab.draw(300, 60);
+    EXPECT_TRUE(drawnAt(300, 60, kPatternW, kPatternH,
+                        [&](int x, int y) { return x == 0 && y == 0 ? below : edited(x, y); }, below))
+        << "a grab made transparent";
 
     // Every pixel opaque again: drawn opaque, whatever the current colour's alpha.
     ofImage translucent;

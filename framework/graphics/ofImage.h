@@ -106,11 +106,13 @@ public:
 
 private:
     void makeRgba();
+    void pixelsChanged(bool bOpaque);
     void uploadTexture();
     void releaseTexture();
 
     ofPixels pixels;                    // RGBA, rows top-down (but after a change of channels through getPixels)
     bool bTransparent = false;          // some pixel of the texture has alpha < 255: drawn blended
+    bool bKnownOpaque = false;          // the next upload's pixels are all opaque: no scan for bTransparent
     unsigned int texture = 0;           // GL texture name; 0 until the first draw
     bool bTextureStale = false;         // the texture holds older pixels than `pixels`
     bool bOverTextureLimit = false;     // a side passes GL_MAX_TEXTURE_SIZE: said once, never drawn
