@@ -175,7 +175,7 @@ TEST(PixelsTest, ColoursAreClampedRoundedAndFittedToTheChannels) {
     };
     const Case cases[] = {
         {ofColor(12, 34, 56, 78), {12, 34, 56, 78}, {12, 34, 56, 255}, {30, 30, 30, 255}},
-        {ofColor(-5, 300, 127.5f, 254.4f), {0, 255, 128, 254}, {0, 255, 128, 255}, {164, 164, 164, 255}},
+        {ofColor(-5.0f, 300.0f, 127.5f, 254.4f), {0, 255, 128, 254}, {0, 255, 128, 255}, {164, 164, 164, 255}},
         {ofColor(NAN, 1e9f, -1e9f, 0.49f), {0, 255, 0, 0}, {0, 255, 0, 255}, {150, 150, 150, 255}},
         // The luma of each primary: 299, 587 and 114 thousandths of 255, rounded.
         {ofColor(255, 0, 0, 255), {255, 0, 0, 255}, {255, 0, 0, 255}, {76, 76, 76, 255}},

@@ -15,6 +15,9 @@
 static const int kLumaRed = 299;
 static const int kLumaGreen = 587;
 static const int kLumaBlue = 114;
+// The alpha of pixels without an alpha channel; a byte like the others, so
+// that ofColor gets four arguments of one type.
+static const unsigned char kOpaque = 255;
 
 // --- Helpers ---
 // A component on the 0..255 scale to a byte: clamped, rounded to nearest; NaN gives 0.
@@ -80,8 +83,8 @@ void ofPixels::clear() {
 ofColor ofPixels::getColor(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return ofColor(0, 0, 0, 0);
     const unsigned char* p = data.data() + (static_cast<size_t>(y) * width + x) * channels;
-    if (channels == 1) return ofColor(p[0], p[0], p[0], 255);
-    return ofColor(p[0], p[1], p[2], channels == 4 ? p[3] : 255);
+    if (channels == 1) return ofColor(p[0], p[0], p[0], kOpaque);
+    return ofColor(p[0], p[1], p[2], channels == 4 ? p[3] : kOpaque);
 }
 
 void ofPixels::setColor(int x, int y, const ofColor& color) {
