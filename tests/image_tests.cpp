@@ -2,7 +2,8 @@
 // the tests write byte by byte, decoded and drawn, read back with
 // glReadPixels; failures, hostile headers among them; screen grabs inside and
 // across the window's edges; saved files read back, and saves that fail on a
-// full file system; copies and moves, with every texture seen through
+// full file system; pixel edits, allocated images and pixels of each channel
+// count drawn; copies and moves, with every texture seen through
 // link-time wraps of glGenTextures, glDeleteTextures and glTexImage2D (the
 // real ones still do the work).
 #include "GlFeedback.h"
@@ -885,6 +886,181 @@ TEST_F(ImageTest, ASaveReplacesTheFileWithANewFileOfTheUmasksMode) {
         EXPECT_TRUE(drawnAt(100, 60, kPatternW, kPatternH, patternRgb(), black));
     }
     EXPECT_EQ(namesIn(dir.path), (std::set<std::string>{"bare.png", "over.png", "pattern0.png"}));
+}
+
+// --- Pixel access ---
+
+// The pattern (opaque unless bAlpha) into w x h pixels of `channels` channels.
+ofPixels patternPixels(int channels, bool bAlpha = false) {
+    ofPixels p;
+    p.allocate(kPatternW, kPatternH, channels);
+    for (int y = 0; y < kPatternH; y++) {
+        for (int x = 0; x < kPatternW; x++) {
+            const Rgba c = pattern(x, y, bAlpha);
+            p.setColor(x, y, ofColor(c.r, c.g, c.b, c.a));
+        }
+    }
+    return p;
+}
+
+// The texture keeps the pixels of its last upload: edits through setColor
+// and through getPixels()' bytes draw after update(), not before, and each
+// update costs one upload at the next draw. An edit that makes a pixel
+// transparent blends the image (a grab's too); one that makes every pixel
+// opaque stops it blending.
+TEST_F(ImageTest, PixelEditsDrawAfterUpdateAndNotBefore) {
+    const Rgb below{40, 80, 160};
+    auto clearBelow = [&] {
+        glClearColor(below.r / 255.0f, below.g / 255.0f, below.b / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    ofImage image;
+    ASSERT_TRUE(image.loadImage(patternPng()));
+    image.draw(0, 0);  // the texture holds the pattern
+    texLog = TextureLog{};
+    for (int y = 0; y < kPatternH; y++) image.setColor(3, y, ofColor(250, 10, 20, 255));  // column 3
+    unsigned char* row2 = image.getPixels().getData() + 2 * kPatternW * 4;
+    for (int x = 0; x < kPatternW; x++) {  // row 2
+        row2[x * 4] = static_cast<unsigned char>(x * 30);
+        row2[x * 4 + 1] = 200;
+        row2[x * 4 + 2] = 30;
+    }
+    image.setColor(6, 4, ofColor(0, 0, 0, 0));  // transparent: shows what is below
+    EXPECT_EQ(image.getColor(3, 0).red, 250);
+    EXPECT_EQ(image.getColor(1, 2).red, 30);
+    auto edited = [&](int x, int y) {
+        if (x == 6 && y == 4) return below;
+        if (y == 2) return Rgb{x * 30, 200, 30};
+        if (x == 3) return Rgb{250, 10, 20};
+        return rgb(pattern(x, y));
+    };
+
+    clearBelow();
+    image.draw(100, 60);
+    EXPECT_TRUE(drawnAt(100, 60, kPatternW, kPatternH, patternRgb(), below)) << "edits drawn before update()";
+    EXPECT_EQ(texLog.uploads, 0);
+    image.update();
+    clearBelow();
+    image.draw(100, 60);
+    image.draw(200, 60);
+    EXPECT_TRUE(drawnAt(100, 60, kPatternW, kPatternH, edited, below)) << "after update()";
+    EXPECT_TRUE(drawnAt(200, 60, kPatternW, kPatternH, edited, below)) << "drawn again";
+    EXPECT_EQ(texLog.uploads, 1) << "one upload for the update";
+
+    // A grab is opaque; given a transparent pixel, it blends.
+    ofImage grab;
+    grab.grabScreen(100, 60, kPatternW, kPatternH);
+    grab.draw(300, 60);
+    grab.setColor(0, 0, ofColor(0, 0, 0, 0));
+    grab.update();
+    clearBelow();
+    grab.draw(300, 60);
+    EXPECT_TRUE(drawnAt(300, 60, kPatternW, kPatternH,
+                        [&](int x, int y) { return x == 0 && y == 0 ? below : edited(x, y); }, below))
+        << "a grab made transparent";
+
+    // Every pixel opaque again: drawn opaque, whatever the current colour's alpha.
+    ofImage translucent;
+    ASSERT_TRUE(translucent.loadImage(patternPng(0, true)));
+    translucent.draw(0, 0);
+    ofPixels& pixels = translucent.getPixels();
+    for (int i = 3; i < kPatternW * kPatternH * 4; i += 4) pixels.getData()[i] = 255;
+    translucent.update();
+    clearBelow();
+    ofSetColor(255, 255, 255, 128);
+    translucent.draw(100, 60);
+    EXPECT_TRUE(drawnAt(100, 60, kPatternW, kPatternH, patternRgb(), below)) << "made opaque, still blended";
+}
+
+// allocate gives transparent black, drawn as nothing over what is below,
+// whose pixels a sketch sets before the first draw (which makes the texture
+// from them, no update needed) or after; a size outside the limits is
+// refused in one line and leaves the image empty.
+TEST_F(ImageTest, AnAllocatedImageIsTransparentBlackUntilItsPixelsAreSet) {
+    const Rgb below{40, 80, 160};
+    glClearColor(below.r / 255.0f, below.g / 255.0f, below.b / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ofImage blank, drawnFirst;
+    ASSERT_TRUE(drawnFirst.loadImage(patternPng(1)));
+    drawnFirst.draw(0, 0);  // a texture of the loaded pixels, filled again by allocate
+    for (ofImage* image : {&blank, &drawnFirst}) {
+        testing::internal::CaptureStdout();
+        image->allocate(30, 20);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_EQ(image->getWidth(), 30);
+        ASSERT_EQ(image->getHeight(), 20);
+        EXPECT_EQ(image->getColor(29, 19).alpha, 0);
+        image->draw(100, 60);
+        EXPECT_TRUE(drawnAt(100, 60, 30, 20, [&](int, int) { return below; }, below));
+    }
+
+    ofImage set;
+    set.allocate(kPatternW, kPatternH);
+    for (int y = 0; y < kPatternH; y++) {
+        for (int x = 0; x < kPatternW; x++) {
+            const Rgba c = pattern(x, y);
+            set.setColor(x, y, ofColor(c.r, c.g, c.b, 255));
+        }
+    }
+    set.draw(200, 60);
+    EXPECT_TRUE(drawnAt(200, 60, kPatternW, kPatternH, patternRgb(), below)) << "set before the first draw";
+
+    for (const int side : {0, -3, 32769}) {
+        SCOPED_TRACE(side);
+        testing::internal::CaptureStdout();
+        set.allocate(side, 10);
+        EXPECT_TRUE(oneErrorLine(testing::internal::GetCapturedStdout(), "ofImage::allocate", "",
+                                 "cannot allocate " + std::to_string(side) + " x 10 pixels"));
+        EXPECT_FALSE(set.isAllocated());
+    }
+}
+
+// Pixels of 1, 3 or 4 channels become the image's RGBA, through
+// setFromPixels or assigned to getPixels() (made RGBA by the save or the draw
+// that reads them): grey as r = g = b, no alpha as opaque.
+TEST_F(ImageTest, PixelsOfEveryChannelCountBecomeRgba) {
+    for (const int channels : {1, 3, 4}) {
+        SCOPED_TRACE(testing::Message() << channels << " channels");
+        const ofPixels from = patternPixels(channels, true);
+        auto expected = [&](int x, int y) {
+            const ofColor c = from.getColor(x, y);
+            return Rgb{static_cast<int>(c.red), static_cast<int>(c.green), static_cast<int>(c.blue)};
+        };
+        const Rgb below{40, 80, 160};
+        auto drawnOver = [&](int x, int y) {  // blended as the pattern's alpha says, when the pixels keep it
+            const Rgb src = expected(x, y);
+            const float a = channels == 4 ? pattern(x, y, true).a / 255.0f : 1.0f;
+            auto mix = [&](int s, int d) { return static_cast<int>(s * a + d * (1 - a) + 0.5f); };
+            return Rgb{mix(src.r, below.r), mix(src.g, below.g), mix(src.b, below.b)};
+        };
+
+        ofImage fromPixels;
+        ASSERT_TRUE(fromPixels.loadImage(patternPng(1)));
+        fromPixels.draw(0, 0);  // its texture is filled again, no update needed
+        fromPixels.setFromPixels(from);
+        ofImage assigned, assignedSaved;  // one drawn, one saved first
+        for (ofImage* image : {&assigned, &assignedSaved}) {
+            ASSERT_TRUE(image->loadImage(patternPng(2)));
+            image->draw(0, 0);
+            image->getPixels() = from;
+        }
+        assigned.update();
+        const std::string path = dir.file("assigned" + std::to_string(channels) + ".png");
+        ASSERT_TRUE(assignedSaved.saveImage(path));
+        EXPECT_EQ(assignedSaved.getPixels().getNumChannels(), 4);
+        ofImage saved;
+        ASSERT_TRUE(loadsAs(saved, path, kPatternW, kPatternH));
+        for (ofImage* image : {&fromPixels, &assigned, &saved}) {
+            glClearColor(below.r / 255.0f, below.g / 255.0f, below.b / 255.0f, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            image->draw(100, 60);
+            EXPECT_TRUE(drawnAt(100, 60, kPatternW, kPatternH, drawnOver, below, 2));
+        }
+    }
+    ofImage image;
+    ASSERT_TRUE(image.loadImage(patternPng()));
+    image.setFromPixels(ofPixels());
+    EXPECT_FALSE(image.isAllocated()) << "empty pixels empty the image";
 }
 
 // --- Copies and moves ---

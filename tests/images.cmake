@@ -1,4 +1,4 @@
-# Images: files, drawing, screen grabs and the image library's exit hook.
+# Images: files, drawing, pixel access, screen grabs and the image library's exit hook.
 
 # Sees every texture through link-time wraps (the real GL still does the work).
 mousesketch_add_test(mousesketch_image_tests GL SOURCES image_tests.cpp)
@@ -10,3 +10,6 @@ target_link_options(mousesketch_image_tests PRIVATE
 mousesketch_add_test(mousesketch_image_exit_tests X SOURCES image_exit_tests.cpp)
 target_link_options(mousesketch_image_exit_tests PRIVATE
   -Wl,--wrap=FreeImage_Initialise,--wrap=FreeImage_DeInitialise)
+
+# ofPixels in memory, no GL.
+mousesketch_add_test(mousesketch_pixels_tests SOURCES pixels_tests.cpp)

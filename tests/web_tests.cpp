@@ -354,7 +354,9 @@ std::string withoutDecoderWords(const std::string& line) {
 // PNG, the JPEG and the BMP at their size and stretched, every pixel the
 // same; the broken file, the JPEG cut short and the one not packaged fail
 // with the native error lines, and the shapes and text drawn after the
-// images are neither textured nor blended. The page hides the pointer over
+// images are neither textured nor blended. An image edited every frame is
+// drawn with its old pixels before its update() and its new ones after, in
+// one frame, every pixel as natively. The page hides the pointer over
 // the canvas (the canvas's CSS cursor) and shows it again on C. A saved PNG is downloaded
 // with every byte of every pixel, alpha included; BMP the browser does not
 // write, which the page says in one line.
@@ -366,6 +368,7 @@ TEST_F(WebSketch, ImagesPackagedWithThePageLoadAndDrawAsNatively) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "images/cut.jpg failed 0 x 0"), lines.end())
         << "the JPEG cut short is refused in the page";
     EXPECT_EQ(differingIn(last, nativeLast, 0, 0, 700, 170), 0) << "pixels of the images";
+    EXPECT_NE(last.at(450, 25), last.at(490, 25)) << "the edited image, before and after its update";
     EXPECT_EQ(differingIn(last, nativeLast, 0, 225, 330, 20), 0) << "pixels of the text";
     EXPECT_EQ(last.at(30, 190), 0x5ac878u) << "a rectangle after the images";
     EXPECT_EQ(last.at(270, 190), 0xffffffu) << "half-transparent white, not blended";

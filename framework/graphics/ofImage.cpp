@@ -1,6 +1,6 @@
-// The image module: ofImage's pixels (8-bit RGBA, rows top-down), their
-// texture, the files they come from and go to, and screen grabs. Called by
-// application code on the thread that owns the GL context.
+// The image module: ofImage's pixels (8-bit RGBA, rows top-down, in an
+// ofPixels), their texture, the files they come from and go to, and screen
+// grabs. Called by application code on the thread that owns the GL context.
 //
 // Files are read and written here as bytes, the same on every platform; the
 // platform's codec (ofImageCodec.h: FreeImage natively, the browser's in a
@@ -31,12 +31,6 @@
 // --- Constants ---
 static const float kQuadTexCoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};  // texture row 0 is the image's top row
 
-// The largest image loadImage decodes (ofImage.h): a side of at most
-// kMaxImageSide pixels and at most kMaxImageBytes of RGBA pixels. The side is
-// above GL's texture limit on many machines (16384), which draw reports.
-static const int64_t kMaxImageSide = 32768;                 // pixels
-static const int64_t kMaxImageBytes = int64_t(256) << 20;   // 256 MiB: 64 Mi pixels, 8192 x 8192 say
-static const int kMaxImageMiB = static_cast<int>(kMaxImageBytes >> 20);
 // Deflate turns at most 258 bytes into 2 bits (one length and one distance
 // code of one bit each), so a PNG's data holds at most 1032 times its size.
 static const int64_t kDeflateMaxRatio = 258 * 8 / 2;
@@ -242,7 +236,7 @@ static bool acceptHeader(const ImageHeader& header, size_t fileBytes, std::strin
     } else if (w <= 0 || h <= 0) {
         snprintf(line, sizeof line, "the %s header claims %lld x %lld pixels: no image", label, w, h);
         why = line;
-    } else if (w > kMaxImageSide || h > kMaxImageSide || w * h * 4 > kMaxImageBytes) {
+    } else if (!withinImageLimits(w, h)) {
         snprintf(line, sizeof line,
                  "the %s header claims %lld x %lld pixels, over the limit of %lld a side and %d MiB of RGBA pixels",
                  label, w, h, static_cast<long long>(kMaxImageSide), kMaxImageMiB);
@@ -322,9 +316,25 @@ bool anyTransparent(const std::vector<unsigned char>& rgba) {
     return false;
 }
 
+// --- Pixels ---
+// `from` (not empty, any channels) as RGBA bytes into `rgba`.
+static void toRgba(const ofPixels& from, std::vector<unsigned char>& rgba) {
+    const size_t count = static_cast<size_t>(from.getWidth()) * from.getHeight();
+    const int channels = from.getNumChannels();
+    const unsigned char* src = from.getData();
+    rgba.resize(count * 4);
+    for (size_t i = 0; i < count; i++, src += channels) {
+        unsigned char* dst = rgba.data() + i * 4;
+        dst[0] = src[0];
+        dst[1] = channels == 1 ? src[0] : src[1];
+        dst[2] = channels == 1 ? src[0] : src[2];
+        dst[3] = channels == 4 ? src[3] : 255;
+    }
+}
+
 // --- ofImage ---
-ofImage::ofImage(const ofImage& other)
-    : pixels(other.pixels), width(other.width), height(other.height), bTransparent(other.bTransparent) {}
+// A copy's blending is found at its first upload, as its texture's pixels say.
+ofImage::ofImage(const ofImage& other) : pixels(other.pixels) {}
 
 ofImage& ofImage::operator=(const ofImage& other) {
     if (this == &other) return *this;
@@ -333,19 +343,14 @@ ofImage& ofImage::operator=(const ofImage& other) {
         return *this;
     }
     pixels = other.pixels;
-    width = other.width;
-    height = other.height;
-    bTransparent = other.bTransparent;
-    bTextureStale = true;  // keeps its own texture name; uploads the new pixels at the next draw
-    bOverTextureLimit = false;
+    pixelsChanged(false);  // keeps its own texture name; uploads the new pixels at the next draw
     return *this;
 }
 
 ofImage::ofImage(ofImage&& other) noexcept
     : pixels(std::move(other.pixels)),
-      width(other.width),
-      height(other.height),
       bTransparent(other.bTransparent),
+      bKnownOpaque(other.bKnownOpaque),
       texture(other.texture),
       bTextureStale(other.bTextureStale),
       bOverTextureLimit(other.bOverTextureLimit) {
@@ -357,9 +362,8 @@ ofImage& ofImage::operator=(ofImage&& other) noexcept {
     if (this == &other) return *this;
     releaseTexture();
     pixels = std::move(other.pixels);
-    width = other.width;
-    height = other.height;
     bTransparent = other.bTransparent;
+    bKnownOpaque = other.bKnownOpaque;
     texture = other.texture;
     bTextureStale = other.bTextureStale;
     bOverTextureLimit = other.bOverTextureLimit;
@@ -389,14 +393,14 @@ bool ofImage::loadImage(const std::string& fileName) {
         return false;
     }
     int w = 0, h = 0;
-    if (!decodeImage(fileName, bytes, pixels, w, h, why)) {
+    if (!decodeImage(fileName, bytes, pixels.data, w, h, why)) {
         pixels.clear();
         ofLog(OF_ERROR, "ofImage::loadImage: cannot load \"%s\": %s", fileName.c_str(), why.c_str());
         return false;
     }
-    width = w;
-    height = h;
-    bTransparent = anyTransparent(pixels);
+    pixels.width = w;
+    pixels.height = h;
+    pixels.channels = 4;
     return true;
 }
 
@@ -411,9 +415,10 @@ bool ofImage::saveImage(const std::string& fileName) {
               fileName.c_str());
         return false;
     }
+    makeRgba();
     std::vector<unsigned char> bytes;
     std::string why;
-    if (!encodeImage(pixels, width, height, format, bytes, why)) {
+    if (!encodeImage(pixels.data, pixels.width, pixels.height, format, bytes, why)) {
         ofLog(OF_ERROR, "ofImage::saveImage: cannot save \"%s\": %s", fileName.c_str(), why.c_str());
         return false;
     }
@@ -425,17 +430,63 @@ bool ofImage::saveImage(const std::string& fileName) {
     return true;
 }
 
+void ofImage::allocate(int w, int h) {
+    if (!pixels.allocateAs(w, h, 4, "ofImage::allocate")) {
+        clear();
+        return;
+    }
+    pixelsChanged(false);
+}
+
+void ofImage::setFromPixels(const ofPixels& from) {
+    if (!from.isAllocated()) {
+        clear();
+        return;
+    }
+    if (from.getNumChannels() == 4) {
+        pixels = from;  // a copy of its own pixels is a no-op
+    } else {
+        std::vector<unsigned char> rgba;
+        toRgba(from, rgba);  // from may be this image's own pixels
+        pixels.width = from.getWidth();
+        pixels.height = from.getHeight();
+        pixels.channels = 4;
+        pixels.data.swap(rgba);
+    }
+    pixelsChanged(from.getNumChannels() != 4);
+}
+
+ofPixels& ofImage::getPixels() {
+    return pixels;
+}
+
+const ofPixels& ofImage::getPixels() const {
+    return pixels;
+}
+
+ofColor ofImage::getColor(int x, int y) const {
+    return pixels.getColor(x, y);
+}
+
+void ofImage::setColor(int x, int y, const ofColor& color) {
+    pixels.setColor(x, y, color);
+}
+
+void ofImage::update() {
+    pixelsChanged(false);
+}
+
 void ofImage::draw(float x, float y) {
-    draw(x, y, static_cast<float>(width), static_cast<float>(height));
+    draw(x, y, static_cast<float>(pixels.width), static_cast<float>(pixels.height));
 }
 
 void ofImage::draw(float x, float y, float w, float h) {
     if (!isAllocated() || bOverTextureLimit) return;
     if (texture == 0 || bTextureStale) {
         const int maxSide = rendererMaxTextureSize();  // pixels; asked only when there is a texture to fill
-        if (width > maxSide || height > maxSide) {
+        if (pixels.width > maxSide || pixels.height > maxSide) {
             ofLog(OF_ERROR, "ofImage::draw: cannot draw a %d x %d image: GL's textures are at most %d pixels a side",
-                  width, height, maxSide);
+                  pixels.width, pixels.height, maxSide);
             bOverTextureLimit = true;
             return;
         }
@@ -470,48 +521,66 @@ void ofImage::grabScreen(int x, int y, int w, int h) {
     }
     const int cw = static_cast<int>(right - left), ch = static_cast<int>(bottom - top);
     const size_t rowBytes = static_cast<size_t>(cw) * 4;
-    pixels.resize(rowBytes * ch);
+    std::vector<unsigned char>& rgba = pixels.data;
+    rgba.resize(rowBytes * ch);
     // GL counts rows from the bottom: the rectangle's bottom row is window row bottom - 1.
-    rendererReadPixels(static_cast<int>(left), static_cast<int>(winH - bottom), cw, ch, pixels.data());
+    rendererReadPixels(static_cast<int>(left), static_cast<int>(winH - bottom), cw, ch, rgba.data());
     for (int row = 0, last = ch - 1; row < last; row++, last--) {
-        std::swap_ranges(pixels.begin() + row * rowBytes, pixels.begin() + (row + 1) * rowBytes,
-                         pixels.begin() + last * rowBytes);
+        std::swap_ranges(rgba.begin() + row * rowBytes, rgba.begin() + (row + 1) * rowBytes,
+                         rgba.begin() + last * rowBytes);
     }
     // What the window shows is opaque, whatever alpha the buffer holds.
-    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-    width = cw;
-    height = ch;
-    bTransparent = false;
-    bTextureStale = true;
-    bOverTextureLimit = false;
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    pixels.width = cw;
+    pixels.height = ch;
+    pixels.channels = 4;
+    pixelsChanged(true);
 }
 
 int ofImage::getWidth() const {
-    return width;
+    return pixels.width;
 }
 
 int ofImage::getHeight() const {
-    return height;
+    return pixels.height;
 }
 
 bool ofImage::isAllocated() const {
-    return width > 0 && height > 0;
+    return pixels.isAllocated();
 }
 
 void ofImage::clear() {
     releaseTexture();
-    std::vector<unsigned char>().swap(pixels);  // gives the memory back
-    width = 0;
-    height = 0;
+    pixels.clear();
     bTransparent = false;
+    bKnownOpaque = false;
     bTextureStale = false;
     bOverTextureLimit = false;
 }
 
-// Needs the GL context; called from draw.
+// Pixels given other channels through getPixels() become RGBA before a draw
+// or a save reads them.
+void ofImage::makeRgba() {
+    if (pixels.isAllocated() && pixels.channels != 4) setFromPixels(pixels);
+}
+
+// The pixels were replaced or edited (bOpaque: they are known to be all
+// opaque): the next draw fills the texture again, checking the size anew.
+void ofImage::pixelsChanged(bool bOpaque) {
+    bKnownOpaque = bOpaque;
+    bTextureStale = true;
+    bOverTextureLimit = false;
+}
+
+// Needs the GL context; called from draw. Whether the image blends is the
+// texture's pixels' to say: found here, once per upload, by a scan of their
+// alpha that ends at the first pixel not opaque (0.4 ms for 1024 x 768 opaque
+// ones), or known without one (grabs, pixels without alpha).
 void ofImage::uploadTexture() {
+    makeRgba();
     if (texture == 0) texture = rendererNewTexture();
-    rendererTextureImage(texture, width, height, pixels.data());
+    rendererTextureImage(texture, pixels.width, pixels.height, pixels.data.data());
+    bTransparent = !bKnownOpaque && anyTransparent(pixels.data);
     bTextureStale = false;
 }
 

@@ -1,15 +1,18 @@
-// Images: PNG, JPEG and BMP files loaded into 8-bit RGBA pixels, drawn as a
-// texture in drawing units, grabbed from the window and saved; the screen to a
-// file; and the exit-time hook of the image library.
+// Images: PNG, JPEG and BMP files loaded into 8-bit RGBA pixels, pixels made
+// or edited in memory, drawn as a texture in drawing units, grabbed from the
+// window and saved; the screen to a file; and the exit-time hook of the image
+// library.
 //
 // Positions and sizes are drawing units (window pixels after ofSetupScreen,
-// origin top-left, y down; the current transforms apply). Files are read and
-// written at once. Loading and saving need no GL context: the pixels go to GL
-// at the first draw; drawing and grabbing need the window's.
+// origin top-left, y down; the current transforms apply); a pixel's position
+// is in image pixels, origin top-left. Files are read and written at once.
+// Loading, saving and pixel access need no GL context: the pixels go to GL at
+// the first draw; drawing and grabbing need the window's.
 #pragma once
 
+#include "ofPixels.h"
+
 #include <string>
-#include <vector>
 
 // An image's pixels are 8-bit RGBA, rows from the top. A copy has the same
 // pixels and a texture of its own, made at its first draw; a move takes the
@@ -40,6 +43,34 @@ public:
     // renamed over it; it gets the mode of a new file (0666 less the umask).
     // A failed save leaves an old file as it was, and nothing else.
     bool saveImage(const std::string& fileName);
+
+    // --- Pixels ---
+    // NOTE: the texture keeps the pixels it was last filled with: edits made
+    // through getPixels() or setColor() show at the first draw after update()
+    // (or at the image's first draw, which makes the texture). The other
+    // calls that change the pixels (load, allocate, setFromPixels, grab, an
+    // assignment) need none.
+
+    // Make the image w x h transparent black pixels; refused as ofPixels::allocate
+    // refuses (the limits are loadImage's), in one OF_ERROR line, leaving it empty.
+    void allocate(int w, int h);
+    // Copy `pixels` in as RGBA: 3 channels with alpha 255, 1 channel as grey
+    // (v, v, v, 255). Empty pixels empty the image.
+    void setFromPixels(const ofPixels& pixels);
+    // The image's own pixels, writable. Given a new size through it (an
+    // allocate, an assignment), draw(x, y) takes that size at once, the
+    // texture's pixels stretched until update(); given 1 or 3 channels, they
+    // are made RGBA when a draw or save reads them.
+    ofPixels& getPixels();
+    const ofPixels& getPixels() const;
+    // Pixel (x, y) as ofPixels::getColor gives it: transparent black outside.
+    ofColor getColor(int x, int y) const;
+    // Set pixel (x, y) as ofPixels::setColor does; nothing outside. Shows after update().
+    void setColor(int x, int y, const ofColor& color);
+    // The pixels changed: the next draw fills the texture again, drawn
+    // blended when some pixel is now not opaque. Costs one upload of the
+    // pixels at that draw.
+    void update();
 
     // --- Drawing ---
     // NOTE: nearest-texel filtering, so at natural size and whole-number scales
@@ -74,13 +105,14 @@ public:
     void clear();
 
 private:
+    void makeRgba();
+    void pixelsChanged(bool bOpaque);
     void uploadTexture();
     void releaseTexture();
 
-    std::vector<unsigned char> pixels;  // RGBA, 4 bytes a pixel, rows top-down
-    int width = 0;                      // pixels
-    int height = 0;                     // pixels
-    bool bTransparent = false;          // some pixel has alpha < 255: drawn blended
+    ofPixels pixels;                    // RGBA, rows top-down (but after a change of channels through getPixels)
+    bool bTransparent = false;          // some pixel of the texture has alpha < 255: drawn blended
+    bool bKnownOpaque = false;          // the next upload's pixels are all opaque: no scan for bTransparent
     unsigned int texture = 0;           // GL texture name; 0 until the first draw
     bool bTextureStale = false;         // the texture holds older pixels than `pixels`
     bool bOverTextureLimit = false;     // a side passes GL_MAX_TEXTURE_SIZE: said once, never drawn

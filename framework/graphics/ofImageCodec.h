@@ -3,11 +3,26 @@
 // (ofImageFreeImage.cpp through FreeImage, ofImageWeb.cpp through the
 // browser), and the build picks one; ofImage.cpp, the same everywhere, reads
 // and writes the files and holds the pixels, the texture and the grabs.
+// Also the size limits that the image module and ofPixels share.
 // Internal to the framework: not installed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// --- Limits ---
+// The largest pixels loadImage decodes and allocate makes (ofImage.h): a side
+// of at most kMaxImageSide pixels and at most kMaxImageBytes as RGBA. The side
+// is above GL's texture limit on many machines (16384), which draw reports.
+constexpr int64_t kMaxImageSide = 32768;                // pixels
+constexpr int64_t kMaxImageBytes = int64_t(256) << 20;  // 256 MiB: 64 Mi pixels, 8192 x 8192 say
+constexpr int kMaxImageMiB = static_cast<int>(kMaxImageBytes >> 20);
+
+// Whether w x h pixels (both positive) are within the limits.
+inline bool withinImageLimits(int64_t w, int64_t h) {
+    return w <= kMaxImageSide && h <= kMaxImageSide && w * h * 4 <= kMaxImageBytes;
+}
 
 enum class ImageFormat { Unknown, Png, Jpeg, Bmp };
 
