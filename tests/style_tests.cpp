@@ -1,5 +1,6 @@
 // Blending, smoothing and the style and matrix stacks, in the real test
-// window: each blend mode on known colours against its formula, every field
+// window: each blend mode on known colours against its formula, images under
+// the modes, every field
 // of the style saved and restored (and GL's state with it), and the stacks'
 // bounds, each past them with its one warning and no change.
 #include "ofMain.h"
@@ -153,6 +154,30 @@ TEST_F(Style, AlphaBlendingAfterSubtractionAdds) {
     ofRect(20, 0, 10, 10);
     EXPECT_EQ(pixelAt(5, 5).r, 50);
     EXPECT_EQ(pixelAt(25, 5).r, 200);
+}
+
+// A transparent image is blended by its alpha when blending is off; under a
+// blend mode every image, opaque or not, is blended as the mode says.
+TEST_F(Style, ImagesBlendAsTheModeSays) {
+    ofImage clearImage, grey;
+    clearImage.allocate(4, 4);  // transparent black
+    grey.allocate(4, 4);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++) grey.setColor(x, y, ofColor(50, 50, 50, 255));
+    grey.update();
+    glClearColor(100 / 255.0f, 100 / 255.0f, 100 / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ofSetColor(255, 255, 255, 255);
+    clearImage.draw(0, 0);  // off: by its alpha, so nothing shows
+    grey.draw(10, 0);       // off and opaque: drawn over
+    ofEnableBlendMode(OF_BLENDMODE_ADD);
+    grey.draw(20, 0);       // added to what is below
+    ofEnableBlendMode(OF_BLENDMODE_MULTIPLY);
+    clearImage.draw(30, 0);  // dst * 0 + dst * (1 - 0): unchanged
+    EXPECT_EQ(pixelAt(1, 1).r, 100);
+    EXPECT_EQ(pixelAt(11, 1).r, 50);
+    EXPECT_EQ(pixelAt(21, 1).r, 150);
+    EXPECT_EQ(pixelAt(31, 1).r, 100);
 }
 
 // --- The style stack ---
