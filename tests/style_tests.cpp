@@ -1,8 +1,8 @@
 // Blending, smoothing and the style and matrix stacks, in the real test
 // window: each blend mode on known colours against its formula, images under
-// the modes, every field
-// of the style saved and restored (and GL's state with it), and the stacks'
-// bounds, each past them with its one warning and no change.
+// the modes, every field of the style saved and restored (and GL's state
+// with it), and the stacks' bounds, each past them with its one warning and
+// no change.
 #include "ofMain.h"
 
 #include <GL/gl.h>
