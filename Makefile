@@ -2,7 +2,8 @@
 # `make web` serves the sketch and the examples as web pages. Each installs
 # what is missing, configures and builds first, and builds only what it
 # needs. The build trees are the presets of CMakePresets.json: build/
-# (default), build-asan/ (asan), build-release/ (release) and build-web/ (web).
+# (default), build-asan/ (asan), build-release/ (release), build-web/ (web),
+# and build-install/ and build-web-install/ (the framework alone, to install).
 .PHONY: all deps run test bench web clean
 
 all: build/CMakeCache.txt
@@ -60,4 +61,4 @@ web: deps build/CMakeCache.txt build-web/CMakeCache.txt
 	build/harness/mousesketch-serve build-web $(if $(WEB_PORT),--port $(WEB_PORT))
 
 clean:
-	rm -rf build build-asan build-release build-web
+	rm -rf build build-asan build-release build-web build-install build-web-install

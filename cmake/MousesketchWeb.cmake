@@ -17,7 +17,19 @@
 #                     the Debian source package poco
 # scripts/deps.sh --web fetches the sources into MOUSESKETCH_WEB_SOURCES:
 # .cache/web/src/, or $MOUSESKETCH_WEB_CACHE/src/ when that is set, as there.
+#
+# Installed (cmake/MousesketchInstall.cmake), these libraries come with the
+# framework's web flavour, in folders of the platform's name (Emscripten's
+# CMAKE_LIBRARY_ARCHITECTURE), beside the native flavour in the same prefix:
+#   MOUSESKETCH_WEB_LIBDIR      lib/wasm32-emscripten: the static libraries
+#   MOUSESKETCH_WEB_INCLUDEDIR  include/wasm32-emscripten: Poco's headers
+#                               (a sketch's includes reach them through ofEvents.h)
+#   MOUSESKETCH_WEB_DATADIR     share/mousesketch/web: the page's files
 enable_language(C)  # GLU is C
+
+set(MOUSESKETCH_WEB_LIBDIR ${CMAKE_INSTALL_LIBDIR}/${CMAKE_LIBRARY_ARCHITECTURE})
+set(MOUSESKETCH_WEB_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/${CMAKE_LIBRARY_ARCHITECTURE})
+set(MOUSESKETCH_WEB_DATADIR ${CMAKE_INSTALL_DATADIR}/mousesketch/web)
 
 get_filename_component(_mousesketch_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 if(NOT "$ENV{MOUSESKETCH_WEB_CACHE}" STREQUAL "")
@@ -39,6 +51,7 @@ endforeach()
 # WebGL 1 only: the renderer needs nothing of WebGL 2.
 add_library(mousesketch_web_gl INTERFACE)
 target_link_options(mousesketch_web_gl INTERFACE "SHELL:-s MAX_WEBGL_VERSION=1")
+set_target_properties(mousesketch_web_gl PROPERTIES EXPORT_NAME web_gl)
 add_library(OpenGL::GL ALIAS mousesketch_web_gl)
 
 # priorityq-heap.c is included by priorityq.c.
@@ -49,9 +62,13 @@ foreach(file libtess/dict.c libtess/geom.c libtess/memalloc.c libtess/mesh.c lib
   list(APPEND _glu_sources "${_glu}/src/${file}")
 endforeach()
 add_library(mousesketch_web_glu STATIC ${_glu_sources})
-target_include_directories(mousesketch_web_glu SYSTEM PUBLIC "${_glu}/include" PRIVATE "${_glu}/src/include")
+# Installed, GLU's header is Emscripten's own (its sysroot's GL/glu.h has the
+# same declarations).
+target_include_directories(mousesketch_web_glu SYSTEM PUBLIC "$<BUILD_INTERFACE:${_glu}/include>"
+                           PRIVATE "${_glu}/src/include")
 target_compile_options(mousesketch_web_glu PRIVATE -w -ffp-contract=off)  # third-party code, built as it is
 target_link_libraries(mousesketch_web_glu PUBLIC mousesketch_web_gl)
+set_target_properties(mousesketch_web_glu PROPERTIES EXPORT_NAME web_glu)
 add_library(OpenGL::GLU ALIAS mousesketch_web_glu)
 
 # The font data file as it is, with the structure it expects forced in ahead
@@ -61,6 +78,7 @@ target_include_directories(mousesketch_web_glut PRIVATE "${_freeglut}/include") 
 target_compile_options(mousesketch_web_glut PRIVATE -w
   "SHELL:-include ${_mousesketch_root}/framework/app/web/fontData.h")
 target_link_options(mousesketch_web_glut INTERFACE -lglut)
+set_target_properties(mousesketch_web_glut PROPERTIES EXPORT_NAME web_glut)
 add_library(GLUT::GLUT ALIAS mousesketch_web_glut)
 
 set(_poco_sources)
@@ -68,7 +86,11 @@ foreach(file AtomicCounter Bugcheck Debugger Exception Mutex)
   list(APPEND _poco_sources "${_poco}/src/${file}.cpp")
 endforeach()
 add_library(mousesketch_web_poco STATIC ${_poco_sources})
-target_include_directories(mousesketch_web_poco SYSTEM PUBLIC "${_poco}/include")
+target_include_directories(mousesketch_web_poco SYSTEM PUBLIC "$<BUILD_INTERFACE:${_poco}/include>")
+target_include_directories(mousesketch_web_poco PUBLIC "$<INSTALL_INTERFACE:${MOUSESKETCH_WEB_INCLUDEDIR}>")
 target_compile_features(mousesketch_web_poco PUBLIC cxx_std_17)
 target_compile_options(mousesketch_web_poco PRIVATE -w)
+# Where the install finds the headers that the framework's own reach.
+set_target_properties(mousesketch_web_poco PROPERTIES EXPORT_NAME web_poco
+                      MOUSESKETCH_INCLUDE_DIR "${_poco}/include")
 add_library(Poco::Foundation ALIAS mousesketch_web_poco)

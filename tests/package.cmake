@@ -1,7 +1,11 @@
 # The framework as a package: two projects outside the tree build a sketch on
 # it, one against the installed package (find_package, and once more with
 # pkg-config's flags), one with the source tree as a subdirectory and
-# GoogleTest made unavailable; then their programs run. Not in the sanitizer tree: the consumers build without its flags.
+# GoogleTest made unavailable; then their programs run. The first builds as
+# pages too, on the web flavour installed beside the native one, and its pages
+# run in a headless browser (skipped, as the browser tests are, without the web
+# tree: tests/web.cmake). Not in the sanitizer tree: the consumers build
+# without its flags.
 if(NOT MOUSESKETCH_SANITIZE)
   set(consumers_dir ${PROJECT_BINARY_DIR}/consumers)
   foreach(kind package subdirectory)
@@ -11,6 +15,14 @@ if(NOT MOUSESKETCH_SANITIZE)
                      -DCOMPILER=${CMAKE_CXX_COMPILER} -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/consumers/build.cmake)
     set_tests_properties(consumer_${kind} PROPERTIES FIXTURES_SETUP consumers TIMEOUT 300)
   endforeach()
+
+  add_test(NAME consumer_web
+           COMMAND ${CMAKE_COMMAND} -DKIND=web -DSOURCE=${PROJECT_SOURCE_DIR} -DBUILD=${PROJECT_BINARY_DIR}
+                   -DWEB_BUILD=${web_tree} -DSKIPPED=${web_skipped} -DWORK=${consumers_dir}/web
+                   -DGENERATOR=${CMAKE_GENERATOR} -DCOMPILER=${CMAKE_CXX_COMPILER} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/consumers/build.cmake)
+  set_tests_properties(consumer_web PROPERTIES FIXTURES_SETUP consumers_web FIXTURES_REQUIRED web_pages
+                       TIMEOUT 300 LABELS web SKIP_REGULAR_EXPRESSION "Skipped: no web tree")
 
   add_executable(mousesketch_consumer_tests consumer_tests.cpp)
   target_link_libraries(mousesketch_consumer_tests PRIVATE GTest::gtest_main mousesketch_program_test
@@ -23,6 +35,17 @@ if(NOT MOUSESKETCH_SANITIZE)
   mousesketch_target_options(mousesketch_consumer_tests)
   gtest_discover_tests(mousesketch_consumer_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED consumers)
+
+  add_executable(mousesketch_consumer_web_tests consumer_web_tests.cpp)
+  target_include_directories(mousesketch_consumer_web_tests PRIVATE support)
+  target_link_libraries(mousesketch_consumer_web_tests PRIVATE GTest::gtest_main mousesketch_harness_web)
+  target_compile_definitions(mousesketch_consumer_web_tests PRIVATE
+    MOUSESKETCH_WEB_TREE="${web_tree}"
+    MOUSESKETCH_WEB_SKIPPED="${web_skipped}"
+    MOUSESKETCH_CONSUMER_WEB="${consumers_dir}/web/build")
+  mousesketch_target_options(mousesketch_consumer_web_tests)
+  gtest_discover_tests(mousesketch_consumer_web_tests DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED consumers_web LABELS web)
 endif()
 
 # The README shows the minimal example in full: it must be the example's code.

@@ -25,6 +25,7 @@ if(NOT MOUSESKETCH_SANITIZE)
   # Chromium too (tests/support/BrowserTest.h: GTEST_SKIP, which
   # gtest_discover_tests reports as skipped). MOUSESKETCH_REQUIRE_WEB=1
   # (scripts/test.sh) makes each of these a failure.
+  set(web_tree ${PROJECT_SOURCE_DIR}/build-web)  # the preset web's
   set(web_skipped ${CMAKE_CURRENT_BINARY_DIR}/web-pages-skipped.txt)
   add_test(NAME web_pages COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DSKIPPED=${web_skipped}
                                   -P ${CMAKE_CURRENT_SOURCE_DIR}/web/build.cmake)
@@ -48,7 +49,7 @@ if(NOT MOUSESKETCH_SANITIZE)
   target_link_libraries(mousesketch_web_tests PRIVATE GTest::gtest_main mousesketch_harness_web mousesketch_program_test
                         FreeImage::FreeImage)
   target_compile_definitions(mousesketch_web_tests PRIVATE
-    MOUSESKETCH_WEB_TREE="${PROJECT_SOURCE_DIR}/build-web"
+    MOUSESKETCH_WEB_TREE="${web_tree}"
     MOUSESKETCH_WEB_SKIPPED="${web_skipped}"
     MOUSESKETCH_WEB_PAGES="${web_pages}"
     MOUSESKETCH_RECORDER="$<TARGET_FILE:mousesketch-record>"
