@@ -8,7 +8,8 @@ set(random_noise_flags_native -O2 -march=native)
 foreach(build debug release native)
   set(target mousesketch_random_noise_tests_${build})
   add_executable(${target} random_noise_tests.cpp
-                 ${PROJECT_SOURCE_DIR}/framework/utils/ofMath.cpp ${PROJECT_SOURCE_DIR}/framework/utils/ofUtils.cpp)
+                 ${PROJECT_SOURCE_DIR}/framework/utils/ofMath.cpp ${PROJECT_SOURCE_DIR}/framework/utils/ofUtils.cpp
+                 ${PROJECT_SOURCE_DIR}/framework/utils/ofUtilsPlatformLinux.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/framework/utils)
   target_link_libraries(${target} PRIVATE GTest::gtest_main)
   mousesketch_target_options(${target})
