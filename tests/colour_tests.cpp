@@ -115,6 +115,7 @@ TEST(Colour, HueSaturationAndBrightnessOfKnownColours) {
         {ofColor(255, 128, 0), 128.0f / 255 * 42.5f, 255, 255},
         {ofColor(255, 0, 128), (6 - 128.0f / 255) * 42.5f, 255, 255},  // red's other side: below 255
         {ofColor(255, 0, 1), (6 - 1.0f / 255) * 42.5f, 255, 255},     // the largest hue, just below 255
+        {ofColor(255, 0, 1e-5f), 0, 255, 255},                        // closer to the end than float tells: 0
         {ofColor(100, 50, 50), 0, 127.5f, 100},
         {ofColor(128, 128, 128), 0, 0, 128},                         // grey: no hue, no saturation
         {ofColor(0, 0, 0), 0, 0, 0},                                 // black: no saturation either

@@ -181,8 +181,9 @@ TEST_F(CurveTest, CurveAndBezierVerticesBecomeTheirCurvesInAnOutline) {
                              }),
                              expected));
 
-    // A plain vertex before and after; then a Bezier from it, and a new run,
-    // which needs its own four points.
+    // A plain vertex before and after the run; curve vertices after it start
+    // a new run, which needs four points of its own, and so do those after
+    // the Bezier vertex, which starts from the vertex before it.
     const Pt a{50, 50}, b{950, 600}, c1{950, 750}, c2{500, 750}, d{300, 700};
     std::vector<Pt> mixed = {a};
     const std::vector<Pt> run = catmullRomPoints(p[0], p[1], p[2], p[3], n);
@@ -195,8 +196,11 @@ TEST_F(CurveTest, CurveAndBezierVerticesBecomeTheirCurvesInAnOutline) {
                                  ofVertex(a.x, a.y);
                                  for (int i = 0; i < 4; i++) ofCurveVertex(p[i].x, p[i].y);
                                  ofVertex(b.x, b.y);
+                                 ofCurveVertex(900, 10);  // a new run of three: no curve
+                                 ofCurveVertex(800, 20);
+                                 ofCurveVertex(700, 10);
                                  ofBezierVertex(c1.x, c1.y, c2.x, c2.y, d.x, d.y);
-                                 ofCurveVertex(10, 10);  // a new run of three: no curve yet
+                                 ofCurveVertex(10, 10);  // and another
                                  ofCurveVertex(20, 20);
                                  ofCurveVertex(30, 10);
                                  ofEndShape(false);

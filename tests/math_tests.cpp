@@ -153,6 +153,9 @@ TEST(SmallMath, DegreesAndRadiansConvertByTheFactorRoundedToFloat) {
     EXPECT_TRUE(same(ofRadToDeg(0.5f * pi), 90));
     EXPECT_TRUE(same(ofDegToRad(1), 0.017453292f));
     EXPECT_TRUE(same(ofRadToDeg(1), 57.29578f));
+    // The float factor's product: a factor in double precision gives 0x1.e28c74p-2 and 0x1.859c7ep+6.
+    EXPECT_TRUE(same(ofDegToRad(27), 0x1.e28c72p-2f));
+    EXPECT_TRUE(same(ofRadToDeg(1.7f), 0x1.859c8p+6f));
     EXPECT_NEAR(ofRadToDeg(ofDegToRad(33.3f)), 33.3f, 1e-5f);
 }
 
@@ -171,7 +174,8 @@ TEST(PointMath, ArithmeticIsComponentByComponent) {
     EXPECT_TRUE(samePoint(a * 2.5f, 2.5f, 5, 7.5f));
     EXPECT_TRUE(samePoint(2.5f * a, 2.5f, 5, 7.5f));
     EXPECT_TRUE(samePoint(b / 4, 2.5f, 5, 7.5f));
-    EXPECT_TRUE(samePoint(ofPoint(3, 4) / 10, 0.3f, 0.4f, 0));  // a division, not a product by 0.1
+    // Divided, not multiplied by the reciprocal (which gives 0x1.aaaaacp+0, 0x1.2aaaacp+1, 0x1.aaaaacp+1).
+    EXPECT_TRUE(samePoint(ofPoint(5, 7, 10) / 3, 0x1.aaaaaap+0f, 0x1.2aaaaap+1f, 0x1.aaaaaap+1f));
 
     ofPoint p = a;
     EXPECT_EQ(&(p += b), &p);

@@ -46,15 +46,14 @@ static float smallest(float a, float b, float c) {
 // --- Making one ---
 ofColor ofColor::fromHsb(float hue, float saturation, float brightness, float alpha) {
     float h = std::isfinite(hue) ? std::fmod(hue, kScale) : 0;  // fmod is exact: (-255, 255)
-    if (h < 0) h += kScale;
-    if (h >= kScale) h = 0;  // a tiny negative hue plus 255 rounds to 255
+    if (h < 0) h += kScale;  // 0 <= h <= 255: a tiny negative hue plus 255 rounds to 255
     const float s = clampScale(saturation) / kScale;
     const float v = clampScale(brightness);
 
     // Six sectors between the primaries and secondaries; f is the way through one.
-    const float sectors = h / kHueSector;  // 0 <= sectors < 6
+    const float sectors = h / kHueSector;  // 0 <= sectors <= 6
     int sector = static_cast<int>(sectors);
-    if (sector > 5) sector = 5;
+    if (sector > 5) sector = 5;  // 6 is the last sector's end: red, as 0 is
     const float f = sectors - static_cast<float>(sector);
     const float p = v * (1 - s);            // the component that is off in this sector
     const float q = v * (1 - s * f);        // falling through the sector

@@ -146,8 +146,8 @@ static void drawCurvePts(int n) {
 }
 
 // The quarter circle in curveRes steps, built when the resolution has
-// changed; its ends are exactly (1, 0) and (0, 1), so that the straight
-// edges of a rounded rectangle meet its corners exactly.
+// changed. Its ends are (1, 0) and (6e-17, 1): 1 - 6e-17 is 1 in float, so
+// a rounded rectangle's corners end on its sides exactly.
 static void buildQuarterTable() {
     if (quarterRes == curveRes) return;
     for (int i = 0; i <= curveRes; i++) {
@@ -155,8 +155,6 @@ static void buildQuarterTable() {
         quarterPts[i * 2] = static_cast<float>(std::cos(angle));
         quarterPts[i * 2 + 1] = static_cast<float>(std::sin(angle));
     }
-    quarterPts[curveRes * 2] = 0.0f;
-    quarterPts[curveRes * 2 + 1] = 1.0f;
     quarterRes = curveRes;
 }
 
