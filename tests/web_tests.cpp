@@ -451,6 +451,16 @@ TEST_F(WebSketch, ImagesLoadThroughTheDataFolderAsNatively) {
     EXPECT_EQ(last.at(10, 10), 0xc81e1eu) << "the badge's top-left pixel";
 }
 
+// Curves, rounded rectangles and a filled shape of curve vertices draw as
+// natively: lines on the very pixels, filled edges within a rounding.
+TEST_F(WebSketch, CurvesAsTheNativeOnes) {
+    expectAsNative("tests/sketches/mousesketch-test-curves.html", MOUSESKETCH_CURVES_RECORDER, 30, 3, 400, 300);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(last.at(295, 60), 0x50b4e6u) << "the filled rounded rectangle";
+    EXPECT_EQ(last.at(221, 21), 0x14141eu) << "its cut corner: the background";
+    EXPECT_EQ(last.at(110, 210), 0x78dc78u) << "the filled shape";
+}
+
 // Lines 1, 2 and 5 pixels wide at every 15 degrees, outlines, a strip and
 // points of several sizes: whole-pixel work, so every pixel is the native
 // one, under any WebGL (most have lines one pixel wide only).
