@@ -2,10 +2,10 @@
 // colour and transforms, circles and ellipses from a cached unit-circle table,
 // rectangles (rounded ones from a cached quarter-circle table), triangles,
 // lines and points, Bezier and Catmull-Rom curves, shapes through the GLU
-// polygon tessellator, and bitmap text. Called by the window (set-up, background,
-// projection) and by application drawing code, always on the thread that
-// owns the GL context. Everything it draws goes through the renderer
-// (ofRenderer.h) as vertices and a primitive type.
+// polygon tessellator, and bitmap text. Called by the window (set-up,
+// background, projection) and by application drawing code, always on the
+// thread that owns the GL context. Everything it draws goes through the
+// renderer (ofRenderer.h) as vertices and a primitive type.
 #include "ofGraphics.h"
 
 #include "ofAppRunner.h"
