@@ -10,14 +10,16 @@
 # Both link mousesketch::framework and the LIBRARIES given.
 #
 # DATA names files the sketch loads (images), relative to the current source
-# folder; the sketch opens each by that same relative path. They are copied
-# beside <name> at build time, keeping their folders, so that the sketch
-# finds them when run from its own folder.
+# folder. They are copied beside <name> at build time, keeping their folders:
+# those under data/ are in the sketch's data folder (ofToDataPath), found by
+# their path below it (data/badge.png as "badge.png") from any working
+# folder; others by their own path from <name>'s folder.
 #
 # In the browser (Emscripten's toolchain) <name> is the page <name>.html with
 # its <name>.js and <name>.wasm, and there is no recorder; the DATA files are
-# packaged with the page (<name>.data) at the same relative paths, and the
-# images among them decoded by the browser before the sketch starts.
+# packaged with the page (<name>.data) at the same relative paths from the
+# top of its file system (so data/ is the page's data folder, /data/), and
+# the images among them decoded by the browser before the sketch starts.
 function(mousesketch_add_sketch name)
   cmake_parse_arguments(SKETCH "" "" "SOURCES;LIBRARIES;DATA" ${ARGN})
   set(sources ${SKETCH_UNPARSED_ARGUMENTS} ${SKETCH_SOURCES})

@@ -5,6 +5,7 @@
 #include "ofAppGlutWindow.h"
 #include "ofAppRunner.h"
 #include "ofBaseApp.h"
+#include "ofColor.h"
 #include "ofEvents.h"
 #include "ofGraphics.h"
 #include "ofImage.h"

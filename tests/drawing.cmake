@@ -1,4 +1,4 @@
-# Circles, lines, shapes and value mapping.
+# Circles, lines, shapes, curves, value mapping and colours.
 
 # Circles and lines; counts the circle table's trigonometry and records its angles
 # through link-time wraps.
@@ -11,7 +11,11 @@ mousesketch_add_test(mousesketch_shape_tests GL SOURCES shape_tests.cpp)
 target_link_options(mousesketch_shape_tests PRIVATE
   -Wl,--wrap=gluNewTess,--wrap=gluDeleteTess,--wrap=gluTessVertex,--wrap=gluTessCallback)
 
+# Curves, curve vertices and rounded rectangles.
+mousesketch_add_test(mousesketch_curve_tests GL SOURCES curve_tests.cpp)
+
 mousesketch_add_test(mousesketch_map_tests SOURCES map_tests.cpp)
+mousesketch_add_test(mousesketch_colour_tests SOURCES colour_tests.cpp)
 
 # Rectangles, triangles, points, line width, the other colour forms and
 # transforms; bitmap text.

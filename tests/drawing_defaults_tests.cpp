@@ -24,6 +24,7 @@ TEST(DrawingDefaults, StyleAndBackgroundBeforeAnyWindow) {
     EXPECT_FALSE(style.bSmoothing);
     EXPECT_EQ(style.circleRes, 20);
     EXPECT_EQ(style.spareFloat, 1.0f);
+    EXPECT_EQ(style.curveResolution, 20);
 
     EXPECT_TRUE(ofbClearBg());
     const float* bg = ofBgColorPtr();

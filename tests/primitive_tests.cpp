@@ -230,6 +230,9 @@ TEST_F(PrimitiveTest, ColourFormsClampAndRecordAsTheComponentForm) {
         {"ofSetColor(ofColor(10, 20, 30, 40))", [] { ofSetColor(ofColor(10, 20, 30, 40)); }, {10, 20, 30, 40}},
         {"ofSetColor(ofColor(300, -5, 128, 255))", [] { ofSetColor(ofColor(300, -5, 128, 255)); },
          {255, 0, 128, 255}},
+        {"ofSetColor(ofColor(10, 20, 30))", [] { ofSetColor(ofColor(10, 20, 30)); }, {10, 20, 30, 255}},  // opaque
+        {"ofSetColor(ofColor(128))", [] { ofSetColor(ofColor(128)); }, {128, 128, 128, 255}},  // a grey
+        {"ofSetColor(ofColor::Orange)", [] { ofSetColor(ofColor::Orange); }, {255, 165, 0, 255}},
         {"ofSetHexColor(0x336699)", [] { ofSetHexColor(0x336699); }, {0x33, 0x66, 0x99, 255}},
         {"ofSetHexColor(0x7f00ff80)", [] { ofSetHexColor(0x7f00ff80); }, {0x00, 0xff, 0x80, 255}},  // top byte ignored
     };

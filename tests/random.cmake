@@ -1,14 +1,17 @@
-# Random numbers and noise. ofMath.cpp is compiled into each of three
-# executables of the same tests, at -O0, at -O2 and at -O2 -march=native (FMA
-# on most machines), with the framework's -ffp-contract=off: the values pinned
-# in the tests must come out of every build.
+# Random numbers, noise and the small math (ofMath.h, ofPoint). ofMath.cpp
+# and ofTypes.cpp are compiled into each of three executables of the same
+# tests, at -O0, at -O2 and at -O2 -march=native (FMA on most machines), with
+# the framework's -ffp-contract=off: the values pinned in the tests must come
+# out of every build.
 set(random_noise_flags_debug -O0)
 set(random_noise_flags_release -O2)
 set(random_noise_flags_native -O2 -march=native)
 foreach(build debug release native)
   set(target mousesketch_random_noise_tests_${build})
-  add_executable(${target} random_noise_tests.cpp
-                 ${PROJECT_SOURCE_DIR}/framework/utils/ofMath.cpp ${PROJECT_SOURCE_DIR}/framework/utils/ofUtils.cpp)
+  add_executable(${target} random_noise_tests.cpp math_tests.cpp
+                 ${PROJECT_SOURCE_DIR}/framework/utils/ofMath.cpp ${PROJECT_SOURCE_DIR}/framework/utils/ofTypes.cpp
+                 ${PROJECT_SOURCE_DIR}/framework/utils/ofUtils.cpp
+                 ${PROJECT_SOURCE_DIR}/framework/utils/ofUtilsPlatformLinux.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/framework/utils)
   target_link_libraries(${target} PRIVATE GTest::gtest_main)
   mousesketch_target_options(${target})

@@ -349,24 +349,52 @@ std::string withoutDecoderWords(const std::string& line) {
     return at == std::string::npos ? line : line.substr(0, at) + " file";
 }
 
+// The page's words on a file it was not packaged with left out of a line,
+// and the data folder's path (natively beside the program, in the page
+// /data/) given from data/ on.
+const char* const kNotPackaged =
+    " (a page has only the files packaged with it: mousesketch_add_sketch(NAME SOURCES ... DATA files...))";
+std::string fromDataFolder(const std::string& line) {
+    std::string out = line;
+    const size_t hint = out.find(kNotPackaged);
+    if (hint != std::string::npos) out.erase(hint, std::string(kNotPackaged).size());
+    const std::string read = "cannot read \"";
+    const size_t path = out.find(read);
+    if (path == std::string::npos) return out;
+    const size_t start = path + read.size();
+    const size_t data = out.rfind("/data/", out.find('"', start));
+    if (data != std::string::npos && data >= start) out.erase(start, data + 1 - start);
+    return out;
+}
+
+std::string sameImageLine(const std::string& line) {
+    return withoutDecoderWords(fromDataFolder(line));
+}
+
 // The images of the page's package load, fail and draw as natively: the
 // PNG with partly transparent pixels blended over what is below, the opaque
 // PNG, the JPEG and the BMP at their size and stretched, every pixel the
 // same; the broken file, the JPEG cut short and the one not packaged fail
-// with the native error lines, and the shapes and text drawn after the
-// images are neither textured nor blended. An image edited every frame is
-// drawn with its old pixels before its update() and its new ones after, in
-// one frame, every pixel as natively. The page hides the pointer over
-// the canvas (the canvas's CSS cursor) and shows it again on C. A saved PNG is downloaded
-// with every byte of every pixel, alpha included; BMP the browser does not
-// write, which the page says in one line.
+// with the native error lines (the one not packaged naming its path in the
+// page's data folder, /data/, and how files reach a page), and the shapes
+// and text drawn after the images are neither textured nor blended. An image
+// edited every frame is drawn with its old pixels before its update() and
+// its new ones after, in one frame, every pixel as natively. The page hides
+// the pointer over the canvas (the canvas's CSS cursor) and shows it again
+// on C. A saved PNG is downloaded with every byte of every pixel, alpha
+// included; BMP the browser does not write, which the page says in one line.
 TEST_F(WebSketch, ImagesPackagedWithThePageLoadAndDrawAsNatively) {
     const std::string recorder = MOUSESKETCH_IMAGES_RECORDER;
     ASSERT_EQ(chdir(recorder.substr(0, recorder.rfind('/')).c_str()), 0);  // where its images are natively
-    expectAsNative("tests/web/mousesketch-images.html", recorder, 30, 8, 700, 260, withoutDecoderWords);
+    expectAsNative("tests/web/mousesketch-images.html", recorder, 30, 8, 700, 260, sameImageLine);
     if (HasFatalFailure()) return;
     EXPECT_NE(std::find(lines.begin(), lines.end(), "images/cut.jpg failed 0 x 0"), lines.end())
         << "the JPEG cut short is refused in the page";
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "OF_ERROR: ofImage::loadImage: cannot read \"/data/images/missing.png\": No such file or "
+                        "directory" + std::string(kNotPackaged)),
+              lines.end())
+        << "the file not packaged";
     EXPECT_EQ(differingIn(last, nativeLast, 0, 0, 700, 170), 0) << "pixels of the images";
     EXPECT_NE(last.at(450, 25), last.at(490, 25)) << "the edited image, before and after its update";
     EXPECT_EQ(differingIn(last, nativeLast, 0, 225, 330, 20), 0) << "pixels of the text";
@@ -400,6 +428,40 @@ TEST_F(WebSketch, ImagesPackagedWithThePageLoadAndDrawAsNatively) {
                         "OF_ERROR: ofImage::saveImage: cannot save \"pattern-saved.bmp\": the browser writes no BMP "
                         "files (save as .png or .jpg)"),
               lines.end());
+}
+
+// The data folder in a page is /data/, where DATA data/badge.png is
+// packaged: the sketch loads it as "badge.png", as natively from a working
+// folder that is not the program's, and after ofSetDataPathRoot("assets")
+// assets/mark.png as "mark.png"; the images are drawn with every pixel as
+// natively. A file not packaged fails with its full path in the page and
+// how files reach a page.
+TEST_F(WebSketch, ImagesLoadThroughTheDataFolderAsNatively) {
+    const imagefiles::TempDir elsewhere;
+    ASSERT_EQ(chdir(elsewhere.path.c_str()), 0);  // natively, not the program's folder
+    expectAsNative("tests/sketches/mousesketch-test-data-path.html", MOUSESKETCH_DATA_PATH_RECORDER, 30, 4, 160, 60,
+                   fromDataFolder);
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> expected = {
+        "badge.png loaded 8 x 6",
+        "OF_ERROR: ofImage::loadImage: cannot read \"/data/missing.png\": No such file or directory" +
+            std::string(kNotPackaged),
+        "missing.png failed 0 x 0",
+        "mark.png loaded 5 x 4",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(differingIn(last, nativeLast, 0, 0, 160, 60), 0) << "pixels of the images";
+    EXPECT_EQ(last.at(10, 10), 0xc81e1eu) << "the badge's top-left pixel";
+}
+
+// Curves, rounded rectangles and a filled shape of curve vertices draw as
+// natively: lines on the very pixels, filled edges within a rounding.
+TEST_F(WebSketch, CurvesAsTheNativeOnes) {
+    expectAsNative("tests/sketches/mousesketch-test-curves.html", MOUSESKETCH_CURVES_RECORDER, 30, 3, 400, 300);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(last.at(295, 60), 0x50b4e6u) << "the filled rounded rectangle";
+    EXPECT_EQ(last.at(221, 21), 0x14141eu) << "its cut corner: the background";
+    EXPECT_EQ(last.at(110, 210), 0x78dc78u) << "the filled shape";
 }
 
 // Lines 1, 2 and 5 pixels wide at every 15 degrees, outlines, a strip and

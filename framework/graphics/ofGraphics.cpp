@@ -1,10 +1,11 @@
 // The drawing module: the process-wide drawing state, the pixel projection,
 // colour and transforms, circles and ellipses from a cached unit-circle table,
-// rectangles, triangles, lines and points, shapes through the GLU polygon
-// tessellator, and bitmap text. Called by the window (set-up, background,
-// projection) and by application drawing code, always on the thread that
-// owns the GL context. Everything it draws goes through the renderer
-// (ofRenderer.h) as vertices and a primitive type.
+// rectangles (rounded ones from a cached quarter-circle table), triangles,
+// lines and points, Bezier and Catmull-Rom curves, shapes through the GLU
+// polygon tessellator, and bitmap text. Called by the window (set-up,
+// background, projection) and by application drawing code, always on the
+// thread that owns the GL context. Everything it draws goes through the
+// renderer (ofRenderer.h) as vertices and a primitive type.
 #include "ofGraphics.h"
 
 #include "ofAppRunner.h"
@@ -23,6 +24,9 @@ static const int kDefaultCircleRes = 22;  // table built by the first circle
 static const double kTwoPi = 6.283185307179586;
 static const int kMaxStyles = 32;        // saved styles, at most
 static const int kMaxMatrixPushes = 31;  // GL's model-view stack holds 32 matrices, the base one included
+static const double kHalfPi = 1.5707963267948966;
+static const int kDefaultCurveRes = 20;   // segments per curve at start
+static const int kMaxCurveRes = 1024;     // capacity of the curve buffers, segments
 
 // --- State ---
 static ofStyle currentStyle;                   // mirror of the current settings
@@ -42,9 +46,14 @@ static bool bSetupCircle = false;                 // a table has been built
 static float linePoints[4];                       // x1, y1, x2, y2 of the current line
 static float polyPoints[8];                       // up to four x, y pairs of a rectangle, triangle or point
 
+static int curveRes = kDefaultCurveRes;                 // segments per curve and rounded corner, 1..1024
+static float curvePts[4 * (kMaxCurveRes + 1) * 2];      // x, y of the curve or rounded rectangle of the current call
+static float quarterPts[(kMaxCurveRes + 1) * 2];        // (cos, sin) from 0 to 90 degrees in quarterRes steps
+static int quarterRes = 0;                              // segments of the quarter table; 0 before it is built
+
 static std::vector<double*> polyVertices;   // vertices of the shape being built, each new double[3]
 static std::vector<double*> newVectrices;   // vertices the tessellator made at crossings
-static std::vector<double*> curveVertices;  // curve vertices; nothing adds to it yet
+static std::vector<double*> curveVertices;  // the run of curve vertices of the shape being built
 static std::vector<float> tessVertices;     // x, y, z of the primitive being emitted
 static int currentStartVertex = 0;          // index in polyVertices where the contour starts
 static GLUtesselator* tobj = nullptr;       // tessellator of the shape being built
@@ -116,6 +125,47 @@ static void drawPolyPoints(int n, GLenum filled) {
     rendererDraw(drawMode == 1.0f ? GL_TRIANGLE_FAN : GL_LINE_LOOP, circlePtsScaled, 2, numCirclePts);
 
     if (bSmooth) rendererEndSmoothing();
+}
+
+// The cubic Bezier from p0 to p3 with controls p1 and p2 at t, Bernstein
+// form, in float, products and sums left to right.
+static float bezierAt(float p0, float p1, float p2, float p3, float t) {
+    const float u = 1.0f - t;
+    return u * u * u * p0 + 3.0f * u * u * t * p1 + 3.0f * u * t * t * p2 + t * t * t * p3;
+}
+
+// The uniform Catmull-Rom segment from p1 to p2 (p0 and p3 steer its ends)
+// at t, in float: half of a cubic in t, its coefficients first.
+static float catmullRomAt(float p0, float p1, float p2, float p3, float t) {
+    const float b = p2 - p0;
+    const float c = 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3;
+    const float d = -p0 + 3.0f * p1 - 3.0f * p2 + p3;
+    return 0.5f * (2.0f * p1 + b * t + c * t * t + d * t * t * t);
+}
+
+// t of step k of a curve of curveRes segments.
+static float curveT(int k) {
+    return static_cast<float>(k) / static_cast<float>(curveRes);
+}
+
+// The first n points of curvePts as a line strip, smoothed whenever hinted, as lines are.
+static void drawCurvePts(int n) {
+    if (bSmoothHinted) startSmoothing();
+    rendererDraw(GL_LINE_STRIP, curvePts, 2, n);
+    if (bSmoothHinted) rendererEndSmoothing();
+}
+
+// The quarter circle in curveRes steps, built when the resolution has
+// changed. Its ends are (1, 0) and (6e-17, 1): 1 - 6e-17 is 1 in float, so
+// a rounded rectangle's corners end on its sides exactly.
+static void buildQuarterTable() {
+    if (quarterRes == curveRes) return;
+    for (int i = 0; i <= curveRes; i++) {
+        const double angle = kHalfPi * i / curveRes;
+        quarterPts[i * 2] = static_cast<float>(std::cos(angle));
+        quarterPts[i * 2 + 1] = static_cast<float>(std::sin(angle));
+    }
+    quarterRes = curveRes;
 }
 
 static void releaseVertices(std::vector<double*>& list) {
@@ -420,6 +470,46 @@ void ofRect(float x, float y, float width, float height) {
     drawPolyPoints(4, GL_TRIANGLE_FAN);
 }
 
+void ofRectRounded(float x, float y, float width, float height, float radius) {
+    if (width < 0) {
+        x += width;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height;
+        height = -height;
+    }
+    const float half = 0.5f * (width < height ? width : height);  // the largest radius
+    const float r = radius < half ? radius : half;
+    if (!(radius > 0) || !(r > 0)) {  // no radius (or NaN), or no width or height
+        ofRect(x, y, width, height);
+        return;
+    }
+    buildQuarterTable();
+    // Clockwise on screen from the top-left corner's start, (x, y + r). Each
+    // corner is measured in from its corner of the rectangle, r (1 - cos) and
+    // r (1 - sin), so that the edges lie on x, y, x + width and y + height
+    // exactly, as ofRect's do.
+    const float right = x + width, bottom = y + height;
+    const int n = curveRes;
+    float* out = curvePts;
+    for (int corner = 0; corner < 4; corner++) {
+        for (int i = 0; i <= n; i++) {
+            // The top-left and bottom-right corners run up the table, the others down it.
+            const int k = corner % 2 == 0 ? i : n - i;
+            const float in = r * (1.0f - quarterPts[k * 2]);
+            const float down = r * (1.0f - quarterPts[k * 2 + 1]);
+            out[0] = corner == 0 || corner == 3 ? x + in : right - in;
+            out[1] = corner < 2 ? y + down : bottom - down;
+            out += 2;
+        }
+    }
+    const bool bSmooth = smoothOutline();
+    if (bSmooth) startSmoothing();
+    rendererDraw(drawMode == 1.0f ? GL_TRIANGLE_FAN : GL_LINE_LOOP, curvePts, 2, 4 * (n + 1));
+    if (bSmooth) rendererEndSmoothing();
+}
+
 void ofTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
     polyPoints[0] = x1;
     polyPoints[1] = y1;
@@ -447,6 +537,41 @@ void ofDrawPoint(float x, float y) {
     rendererDraw(GL_POINTS, polyPoints, 2, 1);
 }
 
+// --- Curves ---
+void ofSetCurveResolution(int resolution) {
+    if (resolution < 1) return;
+    curveRes = resolution < kMaxCurveRes ? resolution : kMaxCurveRes;
+    currentStyle.curveResolution = curveRes;
+}
+
+void ofBezier(float x0, float y0, float cx1, float cy1, float cx2, float cy2, float x1, float y1) {
+    const int n = curveRes;
+    curvePts[0] = x0;
+    curvePts[1] = y0;
+    for (int k = 1; k < n; k++) {
+        const float t = curveT(k);
+        curvePts[k * 2] = bezierAt(x0, cx1, cx2, x1, t);
+        curvePts[k * 2 + 1] = bezierAt(y0, cy1, cy2, y1, t);
+    }
+    curvePts[n * 2] = x1;
+    curvePts[n * 2 + 1] = y1;
+    drawCurvePts(n + 1);
+}
+
+void ofCurve(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) {
+    const int n = curveRes;
+    curvePts[0] = x1;
+    curvePts[1] = y1;
+    for (int k = 1; k < n; k++) {
+        const float t = curveT(k);
+        curvePts[k * 2] = catmullRomAt(x0, x1, x2, x3, t);
+        curvePts[k * 2 + 1] = catmullRomAt(y0, y1, y2, y3, t);
+    }
+    curvePts[n * 2] = x2;
+    curvePts[n * 2 + 1] = y2;
+    drawCurvePts(n + 1);
+}
+
 // --- Shapes ---
 void ofBeginShape() {
     if (smoothOutline()) startSmoothing();
@@ -472,6 +597,40 @@ void ofBeginShape() {
 void ofVertex(float x, float y) {
     polyVertices.push_back(newVertex(x, y, 0));
     clearCurveVertices();  // a plain vertex ends any run of curve vertices
+}
+
+void ofBezierVertex(float cx1, float cy1, float cx2, float cy2, float x, float y) {
+    clearCurveVertices();
+    if (polyVertices.empty()) {  // nothing to start from
+        polyVertices.push_back(newVertex(x, y, 0));
+        return;
+    }
+    const float x0 = static_cast<float>(polyVertices.back()[0]);
+    const float y0 = static_cast<float>(polyVertices.back()[1]);
+    for (int k = 1; k < curveRes; k++) {
+        const float t = curveT(k);
+        polyVertices.push_back(newVertex(bezierAt(x0, cx1, cx2, x, t), bezierAt(y0, cy1, cy2, y, t), 0));
+    }
+    polyVertices.push_back(newVertex(x, y, 0));
+}
+
+void ofCurveVertex(float x, float y) {
+    curveVertices.push_back(newVertex(x, y, 0));
+    const size_t count = curveVertices.size();
+    if (count < 4) return;
+    // The run's last four: the curve from p1 to p2.
+    float px[4], py[4];
+    for (int i = 0; i < 4; i++) {
+        px[i] = static_cast<float>(curveVertices[count - 4 + i][0]);
+        py[i] = static_cast<float>(curveVertices[count - 4 + i][1]);
+    }
+    if (count == 4) polyVertices.push_back(newVertex(px[1], py[1], 0));  // the run's curve starts here
+    for (int k = 1; k < curveRes; k++) {
+        const float t = curveT(k);
+        polyVertices.push_back(newVertex(catmullRomAt(px[0], px[1], px[2], px[3], t),
+                                         catmullRomAt(py[0], py[1], py[2], py[3], t), 0));
+    }
+    polyVertices.push_back(newVertex(px[2], py[2], 0));
 }
 
 void ofEndShape(bool close) {

@@ -1,6 +1,6 @@
 // Immediate-mode drawing in window pixels: drawing state, screen set-up,
-// colour, transforms, rectangles, ellipses, circles, lines, points, tessellated
-// shapes and bitmap text.
+// colour, transforms, rectangles (rounded too), ellipses, circles, lines,
+// points, Bezier and Catmull-Rom curves, tessellated shapes and bitmap text.
 //
 // After ofSetupScreen one unit is one window pixel in the plane z = 0, origin
 // top-left, x right, y down, +z toward the viewer. Angles are degrees; a
@@ -8,6 +8,8 @@
 // components are 0..255. Every function issues its GL calls at once and needs
 // the current GL context.
 #pragma once
+
+#include "ofColor.h"
 
 #include <string>
 
@@ -20,17 +22,6 @@ enum ofBlendMode {
     OF_BLENDMODE_SUBTRACT = 3,  // dst - src * a
     OF_BLENDMODE_MULTIPLY = 4,  // dst * src + dst * (1 - a)
     OF_BLENDMODE_SCREEN = 5,    // dst + src * (1 - dst)
-};
-
-class ofColor {
-public:
-    // Components on the 0..255 scale; all 0 (transparent black) by default.
-    ofColor(float r = 0, float g = 0, float b = 0, float a = 0) : red(r), green(g), blue(b), alpha(a) {}
-    virtual ~ofColor() {}
-    float red;    // 0..255
-    float green;  // 0..255
-    float blue;   // 0..255
-    float alpha;  // 0..255, 255 opaque
 };
 
 // Mirror of the current drawing settings; drawing never reads it back.
@@ -48,6 +39,7 @@ public:
     float lineWidth = 1.0f;                 // ofSetLineWidth, pixels
     float pointSize = 1.0f;                 // ofSetPointSize, pixels
     int blendMode = OF_BLENDMODE_DISABLED;  // ofEnableBlendMode; bBlending is blendMode != DISABLED
+    int curveResolution = 20;               // ofSetCurveResolution: segments per curve, 1..1024
 };
 
 // --- Set-up and background ---
@@ -128,16 +120,42 @@ void ofSetCircleResolution(int resolution);
 void ofCircle(float x, float y, float radius);  // centre and radius
 void ofEllipse(float x, float y, float width, float height);  // centred on (x, y), through the circle table
 void ofRect(float x, float y, float width, float height);     // (x, y) its top-left corner
+// A rectangle whose corners are quarter circles of `radius` (held to half the
+// shorter side), each of ofSetCurveResolution segments; a negative width or
+// height extends it left or up from (x, y), and a radius of 0 or less is ofRect.
+void ofRectRounded(float x, float y, float width, float height, float radius);
 void ofTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
 void ofLine(float x1, float y1, float x2, float y2);
 void ofDrawPoint(float x, float y);  // one GL point, a square of the point size
 
+// --- Curves --- (always outlines, in the current colour and line width)
+// Each curve is ofSetCurveResolution straight segments, from t = 0 to 1 in
+// equal steps of t; its end points are the given points exactly.
+// Segments per curve (20 at start), held to 1024; values below 1 are ignored.
+void ofSetCurveResolution(int resolution);
+// The cubic Bezier from (x0, y0) to (x1, y1), pulled toward the control
+// points (cx1, cy1) and (cx2, cy2), which it does not pass through.
+void ofBezier(float x0, float y0, float cx1, float cy1, float cx2, float cy2, float x1, float y1);
+// The Catmull-Rom curve from (x1, y1) to (x2, y2): (x0, y0) and (x3, y3) only
+// steer its direction at the two ends (uniform, tension 0.5).
+void ofCurve(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3);
+
 // --- Shapes ---
-// ofBeginShape, any number of ofVertex, ofEndShape; keep the fill mode
-// unchanged in between. Filled shapes may be concave or self-crossing and
-// follow the odd winding rule; outlines are line strips.
+// ofBeginShape, any number of ofVertex, ofBezierVertex and ofCurveVertex,
+// ofEndShape; keep the fill mode unchanged in between. Filled shapes may be
+// concave or self-crossing and follow the odd winding rule; outlines are line
+// strips. Curves become ofSetCurveResolution vertices each.
 void ofBeginShape();
 void ofVertex(float x, float y);
+// A cubic Bezier from the shape's last vertex to (x, y), pulled toward the
+// control points (cx1, cy1) and (cx2, cy2); as the shape's first vertex it is
+// ofVertex(x, y). It ends a run of curve vertices.
+void ofBezierVertex(float cx1, float cy1, float cx2, float cy2, float x, float y);
+// A run of curve vertices is a Catmull-Rom curve through all of them but the
+// first and the last, which only steer its ends: from the fourth vertex of a
+// run on, each adds the curve between the run's last-but-two and last-but-one
+// vertices (the first also that curve's start). Any other vertex ends the run.
+void ofCurveVertex(float x, float y);
 void ofEndShape(bool close = false);  // close: a last edge back to the first vertex
 
 // --- Text ---

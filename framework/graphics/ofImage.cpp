@@ -15,6 +15,7 @@
 #include "ofImageCodec.h"
 #include "ofRenderer.h"
 #include "ofUtils.h"
+#include "ofUtilsPlatform.h"  // what a missing file's line adds
 
 #include <fcntl.h>   // open
 #include <unistd.h>  // write, fsync, close, unlink, getpid
@@ -255,11 +256,15 @@ static bool acceptHeader(const ImageHeader& header, size_t fileBytes, std::strin
 }
 
 // --- Files ---
-// The whole file into `bytes`; false with the system's reason in `why`.
+// The whole file into `bytes`; false with the system's reason in `why`, and
+// for a file that does not exist what the platform adds (in a page, how
+// files reach it).
 static bool readBytes(const std::string& name, std::vector<unsigned char>& bytes, std::string& why) {
     FILE* f = fopen(name.c_str(), "rb");
     if (!f) {
-        why = strerror(errno);
+        const int error = errno;
+        why = strerror(error);
+        if (error == ENOENT) why += platformMissingFileHint();
         return false;
     }
     bytes.clear();
@@ -376,8 +381,9 @@ ofImage::~ofImage() {
     releaseTexture();
 }
 
-bool ofImage::loadImage(const std::string& fileName) {
+bool ofImage::loadImage(const std::string& name) {
     clear();  // a failed load leaves the image empty; the next draw makes a new texture
+    const std::string fileName = ofToDataPath(name);  // what the lines below name
     std::vector<unsigned char> bytes;
     std::string why;
     if (!readBytes(fileName, bytes, why)) {

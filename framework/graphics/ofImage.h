@@ -36,9 +36,13 @@ public:
     // deflate can hold a PNG's rows in); a JPEG that does not reach its
     // end-of-image marker.
 
-    // Load a PNG, JPEG or BMP file, the format read from its contents; empty on failure.
+    // Load a PNG, JPEG or BMP file, the format read from its contents; empty
+    // on failure. The file is ofToDataPath(fileName) (ofUtils.h: a relative
+    // name is looked for in the data folder first), and a line of failure names that.
     bool loadImage(const std::string& fileName);
     // Save as .png (with alpha), .jpg/.jpeg (quality 90, opaque) or .bmp (opaque), by the extension in any case.
+    // The name is taken as it is, relative to the working folder (not the data
+    // folder: ofToDataPath(name) saves there).
     // The file is replaced whole: written beside it under a hidden name, then
     // renamed over it; it gets the mode of a new file (0666 less the umask).
     // A failed save leaves an old file as it was, and nothing else.

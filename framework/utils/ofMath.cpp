@@ -1,4 +1,5 @@
-// Value mapping, the framework's random numbers and smooth noise. The
+// Value mapping, ranges, distances and angles, the framework's random
+// numbers and smooth noise. The
 // generator's state is the module's one mutable global; the runner seeds it,
 // with rand(), before the application's setup. Noise is a pure function over
 // a permutation table fixed at compile time, in single precision with every
@@ -11,12 +12,14 @@
 #include <sys/time.h>  // gettimeofday
 #include <unistd.h>    // getpid
 
-#include <cmath>    // fabs, floor, nextafter: exact on every libm
+#include <cmath>    // fabs, floor, fmod, nextafter, sqrt: exact on every libm
 #include <cstdint>
 #include <cstdlib>  // srand
 
 // --- Constants ---
 static const float kFloatEpsilon = 1.1920929e-07f;  // 2^-23, single-precision machine epsilon
+static const float kDegToRad = 0.017453292f;        // pi / 180 = 0.0174532925199..., rounded to float
+static const float kRadToDeg = 57.29578f;           // 180 / pi = 57.2957795130..., rounded to float
 
 // The generator: a 64-bit linear congruential step (Knuth's MMIX constants),
 // its state permuted into 32 output bits (a xorshift, then a rotation by the
@@ -157,6 +160,57 @@ float ofMap(float value, float inputMin, float inputMax, float outputMin, float 
         }
     }
     return outVal;
+}
+
+// --- Ranges and values ---
+float ofLerp(float start, float stop, float amount) {
+    return start + (stop - start) * amount;
+}
+
+float ofClamp(float value, float min, float max) {
+    const float lo = min < max ? min : max, hi = min < max ? max : min;
+    return value < lo ? lo : (value > hi ? hi : value);
+}
+
+float ofNormalize(float value, float min, float max) {
+    if (std::fabs(min - max) < kFloatEpsilon) return 0;  // ofMap's guard, without its warning
+    return ofClamp((value - min) / (max - min), 0, 1);
+}
+
+float ofWrap(float value, float from, float to) {
+    const float lo = from < to ? from : to, hi = from < to ? to : from;
+    const float span = hi - lo;
+    if (!(span > 0)) return from;
+    float r = std::fmod(value - lo, span);  // exact, in (-span, span); NaN for a value that is not finite
+    if (r < 0) r += span;
+    if (r >= span) r = 0;  // a tiny negative r plus span rounds to span
+    return lo + r;
+}
+
+bool ofInRange(float value, float min, float max) {
+    return min < max ? (value >= min && value <= max) : (value >= max && value <= min);
+}
+
+float ofSign(float value) {
+    return value > 0 ? 1.0f : (value < 0 ? -1.0f : 0.0f);
+}
+
+// --- Distances and angles ---
+float ofDist(float x1, float y1, float x2, float y2) {
+    return std::sqrt(ofDistSquared(x1, y1, x2, y2));
+}
+
+float ofDistSquared(float x1, float y1, float x2, float y2) {
+    const float dx = x2 - x1, dy = y2 - y1;
+    return dx * dx + dy * dy;
+}
+
+float ofDegToRad(float degrees) {
+    return degrees * kDegToRad;
+}
+
+float ofRadToDeg(float radians) {
+    return radians * kRadToDeg;
 }
 
 // --- Random numbers ---

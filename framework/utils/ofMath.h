@@ -1,4 +1,5 @@
-// Numeric helpers: value mapping, random numbers and smooth noise.
+// Numeric helpers: value mapping, small arithmetic on values, distances and
+// angles, random numbers and smooth noise.
 #pragma once
 
 // --- Value mapping ---
@@ -8,6 +9,35 @@
 // logs a warning and returns outputMin.
 float ofMap(float value, float inputMin, float inputMax, float outputMin, float outputMax,
             bool clamp = false);
+
+// --- Ranges and values --- (single precision; a range's bounds may come in
+// either order: [min, max] and [max, min] are the same range)
+// start + (stop - start) * amount: start at 0, stop at 1 (exactly whenever
+// stop - start is exact, as for whole numbers below 2^24), beyond them extrapolated.
+float ofLerp(float start, float stop, float amount);
+// value held inside the range; NaN stays NaN.
+float ofClamp(float value, float min, float max);
+// Where value lies from min to max, held to 0..1: (value - min) / (max - min),
+// as ofMap(value, min, max, 0, 1, true). A degenerate range (|max - min| <
+// 2^-23) gives 0, without ofMap's warning.
+float ofNormalize(float value, float min, float max);
+// value wrapped into [from, to) (into [to, from) when to < from), as an angle
+// wraps: ofWrap(-1, 0, 10) is 9, ofWrap(10, 0, 10) is 0. from == to gives
+// from; a value that is not finite gives NaN.
+float ofWrap(float value, float from, float to);
+// Whether value lies in the range, its bounds included; false for NaN.
+bool ofInRange(float value, float min, float max);
+// -1 below 0, 1 above, 0 for 0, -0 and NaN.
+float ofSign(float value);
+
+// --- Distances and angles ---
+// Between (x1, y1) and (x2, y2): sqrt(dx * dx + dy * dy), the root correctly rounded.
+float ofDist(float x1, float y1, float x2, float y2);
+// dx * dx + dy * dy, for comparing distances without the root.
+float ofDistSquared(float x1, float y1, float x2, float y2);
+// Degrees to radians and back, by the factor pi / 180 (or 180 / pi) rounded to float.
+float ofDegToRad(float degrees);
+float ofRadToDeg(float radians);
 
 // --- Random numbers ---
 // One sequence from the framework's own generator, the same for a seed on

@@ -1,22 +1,42 @@
-// Process clock and levelled log. The clock reads the wall clock through
-// gettimeofday and keeps milliseconds in 32 bits; the runner resets it just
-// before the frame loop starts.
+// Process clock, levelled log and data path. The clock reads the wall clock
+// through gettimeofday and keeps milliseconds in 32 bits; the runner resets
+// it just before the frame loop starts. The data folder is found beside the
+// program (ofUtilsPlatform.h) at the first look-up; the image module opens
+// its files through ofToDataPath.
 #include "ofUtils.h"
 
+#include "ofUtilsPlatform.h"
+
 #include <sys/time.h>  // gettimeofday
+#include <unistd.h>    // access
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // --- Constants ---
 static const char* const logPrefixes[] = {
     "OF_VERBOSE: ", "OF_NOTICE: ", "OF_WARNING: ", "OF_ERROR: ", "OF_FATAL_ERROR: ",
 };
+static const char* const kDefaultDataFolder = "data/";  // below the program's folder
 
 // --- State ---
 static int startTime = ofGetSystemTime();  // system ms at the last reset; first set before main
 static int currentLogLevel = OF_WARNING;   // messages below it are dropped; never changed
+static std::string dataRoot;               // absolute, ending in '/'; empty until the first look-up or ofSetDataPathRoot
+
+// --- Helpers ---
+// `folder` as an absolute folder ending in '/': relative ones below the program's folder.
+static std::string rootOf(const std::string& folder) {
+    std::string root = !folder.empty() && folder[0] == '/' ? folder : platformProgramFolder() + "/" + folder;
+    if (root.back() != '/') root += '/';
+    return root;
+}
+
+static bool exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
 // --- Clock ---
 int ofGetSystemTime() {
@@ -48,4 +68,17 @@ void ofLog(int level, const char* format, ...) {
     vprintf(format, args);
     va_end(args);
     putchar('\n');
+}
+
+// --- Data path ---
+std::string ofToDataPath(const std::string& name) {
+    if (!name.empty() && name[0] == '/') return name;
+    if (dataRoot.empty()) dataRoot = rootOf(kDefaultDataFolder);
+    const std::string inRoot = dataRoot + name;
+    if (name.empty() || exists(inRoot) || !exists(name)) return inRoot;
+    return name;
+}
+
+void ofSetDataPathRoot(const std::string& folder) {
+    dataRoot = rootOf(folder);
 }

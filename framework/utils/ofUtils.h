@@ -1,5 +1,7 @@
-// Process clock and levelled log.
+// Process clock, levelled log, and the data folder a sketch's files are found in.
 #pragma once
+
+#include <string>
 
 // --- Log levels ---
 // Messages below the threshold (default OF_WARNING) are dropped.
@@ -27,3 +29,21 @@ float ofGetElapsedTimef();
 // Write prefix, the printf-formatted message and a newline to standard
 // output when level >= the threshold. Levels outside 0..4 print no prefix.
 void ofLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// --- Data path ---
+// A sketch's files live in its data folder: data/ beside the program (the
+// folder of the program's file, natively; in a page the root of its file
+// system, where mousesketch_add_sketch's DATA files sit at their paths), so
+// that DATA data/badge.png is loaded as "badge.png" from any working folder,
+// natively and in the page alike. ofImage::loadImage opens files through
+// ofToDataPath; saving does not (saved files go where they are named).
+
+// The file the framework opens for `name`. An absolute name is itself. A
+// relative one is in the data folder (root + name) when there is a file of
+// that name there; else, when there is one from the working folder, the name
+// as it is (so names that opened from there before still do); else root +
+// name, the full path an error line then names. The empty name gives the root.
+std::string ofToDataPath(const std::string& name);
+// Make `folder` the data folder: an absolute path, or one relative to the
+// program's folder ("" is that folder itself); "data/" at start.
+void ofSetDataPathRoot(const std::string& folder);
