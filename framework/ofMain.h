@@ -10,5 +10,6 @@
 #include "ofImage.h"
 #include "ofKeys.h"
 #include "ofMath.h"
+#include "ofTrueTypeFont.h"
 #include "ofTypes.h"
 #include "ofUtils.h"
