@@ -57,10 +57,12 @@ if(NOT MOUSESKETCH_SANITIZE)
     MOUSESKETCH_GENERATIVE_RECORDER="$<TARGET_FILE:mousesketch-generative-record>"
     MOUSESKETCH_IMAGES_RECORDER="$<TARGET_FILE:mousesketch-images-record>"
     MOUSESKETCH_LINES_RECORDER="$<TARGET_FILE:mousesketch-lines-record>"
+    MOUSESKETCH_FONTS_RECORDER="$<TARGET_FILE:mousesketch-fonts-record>"
     MOUSESKETCH_EXAMPLE_SHAPES="$<TARGET_FILE:mousesketch-shapes>"
     MOUSESKETCH_PROBE="$<TARGET_FILE:mousesketch-probe>")
   add_dependencies(mousesketch_web_tests mousesketch-record mousesketch-shapes-record mousesketch-minimal-record mousesketch-shapes
-                   mousesketch-generative-record mousesketch-images-record mousesketch-lines-record mousesketch-probe)
+                   mousesketch-generative-record mousesketch-images-record mousesketch-lines-record
+                   mousesketch-fonts-record mousesketch-probe)
   mousesketch_target_options(mousesketch_web_tests)
   # Every browser test under two WebGLs: Mesa's llvmpipe (the native frames'
   # rasteriser) and Chromium's SwiftShader (a machine without a GPU, and the
