@@ -335,7 +335,7 @@ TEST_F(FontTest, Utf8TextDrawsItsCharacters) {
     };
     const Case cases[] = {
         {"Latin-1", utf8(U"Ça déjà vu, naïve Zoë: Æsir ß ÿ ¿¡ © ½ ×÷"), U"Ça déjà vu, naïve Zoë: Æsir ß ÿ ¿¡ © ½ ×÷"},
-        {"past Latin-1", utf8(U"€ Ωμέγα — Жук “quotes” ﬁ"), U"€ Ωμέγα — Жук “quotes” ﬁ"},
+        {"past Latin-1", utf8(U"€ Ωμέγα — Жук “quotes” ﬁ \U0001F600"), U"€ Ωμέγα — Жук “quotes” ﬁ \U0001F600"},
         {"missing", utf8(U"a\u4E2Db"), U"a\u4E2Db"},
         {"Latin-1 bytes, not UTF-8", "caf\xE9 na\xEFve", U"caf\uFFFD na\uFFFDve"},
         {"cut short", "ab\xC3", U"ab\uFFFD"},
@@ -359,8 +359,8 @@ TEST_F(FontTest, Utf8TextDrawsItsCharacters) {
 }
 
 // Glyphs first used after the atlas has gone to GL join it, which grows
-// (several hundred at 40 pixels pass its first size); the glyphs drawn
-// before keep their pixels, and so do those drawn after.
+// (several hundred at 40 pixels pass its first size); every glyph loaded
+// with the font keeps its pixels, and the new ones have theirs.
 TEST_F(FontTest, GlyphsOnFirstUseJoinTheAtlasAndItGrows) {
     const Reference ref(kFont, 40);
     ofTrueTypeFont font;
@@ -380,7 +380,13 @@ TEST_F(FontTest, GlyphsOnFirstUseJoinTheAtlasAndItGrows) {
     EXPECT_GT(static_cast<int64_t>(last.first) * last.second, static_cast<int64_t>(first.first) * first.second)
         << "the atlas did not grow";
     const size_t uploads = texLog.uploads.size();
-    EXPECT_TRUE(drawsAsFreeType(font, ref, utf8(latin), latin, 20, 60));
+    std::u32string preloaded;  // every printable Latin-1 character, 24 a line
+    for (char32_t c = 0x21; c <= 0xFF; c++) {
+        if (c >= 0x7F && c <= 0xA0) continue;
+        preloaded += c;
+        if (preloaded.size() % 25 == 24) preloaded += U'\n';
+    }
+    EXPECT_TRUE(drawsAsFreeType(font, ref, utf8(preloaded), preloaded, 20, 60));
     const std::u32string later = many.substr(0, 20) + U"\n" + many.substr(200, 20);
     EXPECT_TRUE(drawsAsFreeType(font, ref, utf8(later), later, 20, 200));
     EXPECT_EQ(texLog.uploads.size(), uploads) << "glyphs already in the atlas upload nothing";

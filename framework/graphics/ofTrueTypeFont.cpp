@@ -23,7 +23,7 @@
 #include <cmath>      // std::sqrt, std::ceil
 #include <cstdint>
 #include <cstdio>
-#include <cstring>    // strerror, memcpy
+#include <cstring>    // strerror
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,28 +64,28 @@ struct Glyph {
 };
 
 // Shelves of glyphs, left to right, each as tall as its tallest; the last
-// shelf is the open one. The atlas grows to powers of two as glyphs come.
+// shelf is the open one. The atlas is as wide as the face's widest glyph
+// can be, so only its height grows, in powers of two, as glyphs come; its
+// rows keep their place.
 struct Packer {
-    int width = kMinAtlasSide;  // atlas pixels
+    int width = kMinAtlasSide;  // atlas pixels, a power of two
     int height = kMinAtlasSide;
     int shelfX = 0;  // the next free column of the open shelf
     int shelfY = 0;  // the open shelf's top row
     int shelfH = 0;  // its height, gap included
 
-    // Room for a w x h bitmap at (x, y), growing the atlas where needed; false
+    // Room for a w x h bitmap at (x, y), the atlas taller where needed; false
     // (and nothing changed) when that would pass the limits.
     bool place(int w, int h, int& x, int& y) {
+        if (w + kGlyphGap > width) return false;
         Packer next = *this;
-        while (next.width < w + kGlyphGap) next.width *= 2;
         if (next.shelfX + w + kGlyphGap > next.width) {
             next.shelfY += next.shelfH;
             next.shelfX = 0;
             next.shelfH = 0;
         }
         while (next.height < next.shelfY + h + kGlyphGap) next.height *= 2;
-        if (next.width > kMaxAtlasSide || next.height > kMaxAtlasSide ||
-            int64_t(next.width) * next.height * 4 > kMaxAtlasBytes)
-            return false;
+        if (next.height > kMaxAtlasSide || int64_t(next.width) * next.height * 4 > kMaxAtlasBytes) return false;
         x = next.shelfX;
         y = next.shelfY;
         next.shelfX += w + kGlyphGap;
@@ -143,10 +143,8 @@ static uint32_t nextCodePoint(const std::string& text, size_t& i) {
         i++;
         return kReplacementCharacter;
     }
-    if (text.size() - i < static_cast<size_t>(length)) {
-        i++;
-        return kReplacementCharacter;
-    }
+    // A sequence cut short by the end meets text[text.size()], '\0', as any
+    // other byte that does not continue it.
     for (int k = 1; k < length; k++) {
         const unsigned char b = static_cast<unsigned char>(text[i + k]);
         if ((b & 0xC0) != 0x80) {
@@ -222,18 +220,12 @@ static FT_Error loadGlyph(FT_Face face, FT_UInt index, bool bRender, Glyph& g) {
     return 0;
 }
 
-// The atlas buffer at the packer's size: earlier rows kept where they were,
-// new texels white and transparent.
-static void fitAtlas(ofFontFace& f, int oldW, int oldH) {
-    const int w = f.packer.width, h = f.packer.height;
-    if (w == oldW && h == oldH) return;
-    std::vector<unsigned char> grown(static_cast<size_t>(w) * h * 4, 255);
-    for (size_t i = 3; i < grown.size(); i += 4) grown[i] = 0;
-    for (int row = 0; row < oldH; row++) {
-        memcpy(&grown[static_cast<size_t>(row) * w * 4], &f.atlas[static_cast<size_t>(row) * oldW * 4],
-               static_cast<size_t>(oldW) * 4);
-    }
-    f.atlas.swap(grown);
+// The atlas buffer as tall as the packer's: the rows it had kept, the new
+// texels white and transparent.
+static void growAtlas(ofFontFace& f) {
+    const size_t had = f.atlas.size();
+    f.atlas.resize(static_cast<size_t>(f.packer.width) * f.packer.height * 4, 255);
+    for (size_t i = had + 3; i < f.atlas.size(); i += 4) f.atlas[i] = 0;
 }
 
 // The slot's rendered bitmap into the atlas at g's place: coverage as alpha.
@@ -256,9 +248,8 @@ static int addGlyph(ofFontFace& f, FT_UInt index, uint32_t character) {
               "drawn as nothing", index, character, f.fileName.c_str(), error);
         g = Glyph();
     } else if (g.width > 0) {
-        const int oldW = f.packer.width, oldH = f.packer.height;
         if (f.packer.place(g.width, g.height, g.atlasX, g.atlasY)) {
-            fitAtlas(f, oldW, oldH);
+            growAtlas(f);
             copyBitmap(f, g);
             f.bTextureStale = true;
         } else {
@@ -390,7 +381,7 @@ bool ofTrueTypeFont::load(const std::string& fileName, int size) {
     }
     std::vector<Glyph> sized(indices.size());
     int64_t area = 0;
-    int widest = 0;
+    int64_t widest = 0;  // pixels
     bool bFits = size <= kMaxAtlasSide;
     for (size_t k = 0; bFits && k < indices.size(); k++) {
         if ((error = loadGlyph(f->face, indices[k], false, sized[k]))) {
@@ -399,14 +390,19 @@ bool ofTrueTypeFont::load(const std::string& fileName, int size) {
             return false;
         }
         area += int64_t(sized[k].width + kGlyphGap) * (sized[k].height + kGlyphGap);
-        widest = std::max(widest, sized[k].width);
+        widest = std::max<int64_t>(widest, sized[k].width);
         bFits = area * 4 <= kMaxAtlasBytes;
     }
-    // Square-ish: as wide as the square of that area, then as tall as the shelves need.
+    // As wide as the square of that area and as the widest glyph the face's
+    // bounding box allows (a pixel more each side for the bitmap's rounding),
+    // then as tall as the shelves need.
+    const FT_Pos boxWidth = FT_MulFix(f->face->bbox.xMax - f->face->bbox.xMin, f->face->size->metrics.x_scale);  // 26.6
+    widest = std::max<int64_t>(widest, (boxWidth + 63) / 64 + 2);
     Packer packer;
     const double side = std::ceil(std::sqrt(static_cast<double>(area)));
     while (bFits && (packer.width < side || packer.width < widest + kGlyphGap) && packer.width <= kMaxAtlasSide)
         packer.width *= 2;
+    bFits = bFits && packer.width <= kMaxAtlasSide;
     for (size_t k = 0; bFits && k < sized.size(); k++) {
         int x, y;
         if (sized[k].width > 0) bFits = packer.place(sized[k].width, sized[k].height, x, y);
@@ -419,7 +415,7 @@ bool ofTrueTypeFont::load(const std::string& fileName, int size) {
     }
     f->packer.width = packer.width;
     f->packer.height = packer.height;
-    fitAtlas(*f, 0, 0);
+    growAtlas(*f);
     for (size_t k = 0; k < indices.size(); k++) addGlyph(*f, indices[k], characters[k]);
     font = std::move(f);
     return true;
