@@ -38,8 +38,8 @@ static const FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | FT_LOAD
 // in the environment cannot change the native pixels.
 static const FT_UInt kInterpreterVersion = TT_INTERPRETER_VERSION_40;
 
-// The largest atlas: the image module's limits (ofImage.h). At 256 MiB the
-// printable Latin-1 glyphs of a common font reach it at a size of some 700.
+// The largest atlas: the image module's limits (ofImage.h). The printable
+// Latin-1 glyphs of DejaVu Sans pass 256 MiB above a size of 871.
 static const int64_t kMaxAtlasSide = 32768;                // pixels
 static const int64_t kMaxAtlasBytes = int64_t(256) << 20;  // RGBA bytes
 static const int kMaxAtlasMiB = static_cast<int>(kMaxAtlasBytes >> 20);
@@ -52,7 +52,7 @@ static const int kGlyphGap = 1;
 static const uint32_t kPreloadRanges[][2] = {{0x20, 0x7E}, {0xA0, 0xFF}};
 static const uint32_t kReplacementCharacter = 0xFFFD;  // for bytes that are not UTF-8
 
-// --- Glyphs and their atlas ---
+// --- Glyphs and their atlas --- (each font holds its own: the module has no state of its own)
 struct Glyph {
     int left = 0;        // pixels from the pen right to the bitmap's first column
     int top = 0;         // pixels from the baseline up to the bitmap's first row

@@ -33,8 +33,9 @@ public:
 
     // --- Loading --- (on failure: false, one OF_ERROR line naming the file, and the font unloaded)
     // NOTE: TrueType outlines only (.ttf, .ttc's first font, OpenType with
-    // TrueType outlines). Refused as images are: an atlas over 32768 pixels a
-    // side or 256 MiB of RGBA pixels, which a size of some 700 passes.
+    // TrueType outlines). Refused as images are: a Latin-1 atlas over 32768
+    // pixels a side or 256 MiB of RGBA pixels (DejaVu Sans passes it above a
+    // size of 871). The file is opened by the name as given.
 
     // Load the font file `fileName` at `size` pixels to the em (points at 72 dpi), size >= 1.
     bool load(const std::string& fileName, int size);
