@@ -47,7 +47,7 @@ if(EMSCRIPTEN)
   # nothing of the machine's. (A library added to cmake/MousesketchWeb.cmake
   # joins this list.)
   install(TARGETS mousesketch_framework mousesketch_web_gl mousesketch_web_glu mousesketch_web_glut
-                  mousesketch_web_poco
+                  mousesketch_web_poco mousesketch_web_freetype
           EXPORT mousesketchTargets ARCHIVE DESTINATION ${MOUSESKETCH_WEB_LIBDIR})
   install(EXPORT mousesketchTargets NAMESPACE mousesketch:: DESTINATION ${package_dir}/web)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/mousesketchWeb.cmake.in ${PROJECT_BINARY_DIR}/mousesketchWeb.cmake @ONLY)

@@ -9,11 +9,13 @@
 #                  and the sketch's standard output (<name>-record --help).
 # Both link mousesketch::framework and the LIBRARIES given.
 #
-# DATA names files the sketch loads (images), relative to the current source
-# folder. They are copied beside <name> at build time, keeping their folders:
-# those under data/ are in the sketch's data folder (ofToDataPath), found by
-# their path below it (data/badge.png as "badge.png") from any working
-# folder; others by their own path from <name>'s folder.
+# DATA names files the sketch loads (images, fonts), relative to the current
+# source folder, or files made at configure time below the current binary
+# folder (a font copied from the system, say). They are copied beside <name>
+# at build time, keeping their folders: those under data/ are in the sketch's
+# data folder (ofToDataPath), found by their path below it (data/badge.png as
+# "badge.png") from any working folder; others by their own path from
+# <name>'s folder.
 #
 # In the browser (Emscripten's toolchain) <name> is the page <name>.html with
 # its <name>.js and <name>.wasm, and there is no recorder; the DATA files are
@@ -30,14 +32,18 @@ function(mousesketch_add_sketch name)
   target_link_libraries(${name} PRIVATE mousesketch::framework ${SKETCH_LIBRARIES})
   set_property(GLOBAL APPEND PROPERTY MOUSESKETCH_SKETCHES ${name})  # every sketch of the build, in order
 
-  # Each file by its path below the source folder, which the sketch opens it by.
+  # Each file by its path below the binary or the source folder, which the
+  # sketch opens it by (the binary folder first: it may lie in the source folder).
   set(data_files)
   set(data_paths)
   foreach(file IN LISTS SKETCH_DATA)
     get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-    file(RELATIVE_PATH path "${CMAKE_CURRENT_SOURCE_DIR}" "${file}")
+    file(RELATIVE_PATH path "${CMAKE_CURRENT_BINARY_DIR}" "${file}")
+    if(path MATCHES "^\\.\\./")
+      file(RELATIVE_PATH path "${CMAKE_CURRENT_SOURCE_DIR}" "${file}")
+    endif()
     if(NOT EXISTS "${file}" OR IS_DIRECTORY "${file}" OR path MATCHES "^\\.\\./")
-      message(FATAL_ERROR "mousesketch_add_sketch(${name}): DATA ${file} is not a file below ${CMAKE_CURRENT_SOURCE_DIR}")
+      message(FATAL_ERROR "mousesketch_add_sketch(${name}): DATA ${file} is not a file below ${CMAKE_CURRENT_SOURCE_DIR} or ${CMAKE_CURRENT_BINARY_DIR}")
     endif()
     list(APPEND data_files "${file}")
     list(APPEND data_paths "${path}")
@@ -64,6 +70,9 @@ function(mousesketch_add_sketch name)
     endif()
     # One copy per file and folder, whichever sketches beside each other name it.
     foreach(file path IN ZIP_LISTS data_files data_paths)
+      if(file STREQUAL "${dir}/${path}")  # made there at configure time
+        continue()
+      endif()
       string(MD5 key "${dir}/${path}")
       set(copy mousesketch-data-${key})
       if(NOT TARGET ${copy})

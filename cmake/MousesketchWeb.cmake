@@ -15,6 +15,11 @@
 #   Poco::Foundation  the part of Poco Foundation that the event templates
 #                     call (they are headers but for these five files), from
 #                     the Debian source package poco
+#   Freetype::Freetype  FreeType's TrueType driver, sfnt loader and grey
+#                     rasteriser, from the Debian source package freetype of
+#                     the native libfreetype6's version, so that glyphs are
+#                     the same pixels in both (Emscripten's own port is
+#                     another version)
 # scripts/deps.sh --web fetches the sources into MOUSESKETCH_WEB_SOURCES:
 # .cache/web/src/, or $MOUSESKETCH_WEB_CACHE/src/ when that is set, as there.
 #
@@ -38,13 +43,15 @@ else()
   set(_sources "${_mousesketch_root}/.cache/web/src")
 endif()
 set(MOUSESKETCH_WEB_SOURCES "${_sources}" CACHE PATH
-    "Unpacked Debian sources of libglu, poco and freeglut for the web build (scripts/deps.sh --web)")
+    "Unpacked Debian sources of libglu, poco, freeglut and freetype for the web build (scripts/deps.sh --web)")
 set(_glu "${MOUSESKETCH_WEB_SOURCES}/libglu")
 set(_poco "${MOUSESKETCH_WEB_SOURCES}/poco/Foundation")
 set(_freeglut "${MOUSESKETCH_WEB_SOURCES}/freeglut")
-foreach(probe "${_glu}/src/libtess/tess.c" "${_poco}/src/Mutex.cpp" "${_freeglut}/src/fg_font_data.c")
+set(_freetype "${MOUSESKETCH_WEB_SOURCES}/freetype")
+foreach(probe "${_glu}/src/libtess/tess.c" "${_poco}/src/Mutex.cpp" "${_freeglut}/src/fg_font_data.c"
+              "${_freetype}/src/truetype/truetype.c")
   if(NOT EXISTS "${probe}")
-    message(FATAL_ERROR "The web build needs the Debian sources of libglu, poco and freeglut in ${MOUSESKETCH_WEB_SOURCES}: run scripts/deps.sh --web")
+    message(FATAL_ERROR "The web build needs the Debian sources of libglu, poco, freeglut and freetype in ${MOUSESKETCH_WEB_SOURCES}: run scripts/deps.sh --web")
   endif()
 endforeach()
 
@@ -94,3 +101,45 @@ target_compile_options(mousesketch_web_poco PRIVATE -w)
 set_target_properties(mousesketch_web_poco PROPERTIES EXPORT_NAME web_poco
                       MOUSESKETCH_INCLUDE_DIR "${_poco}/include")
 add_library(Poco::Foundation ALIAS mousesketch_web_poco)
+
+# FreeType's configuration for the page, in the build tree ahead of its own
+# headers: its options with those for what the page does not read turned off
+# (compressed and web fonts, PostScript glyph names, Mac resource forks,
+# embedded bitmaps and colour glyphs, variable fonts), and the three modules
+# of a TrueType outline (ftmodule.h). What shapes a glyph stays as the
+# native library has it: the bytecode interpreter and its hinting (v40).
+set(_ft_config "${CMAKE_BINARY_DIR}/freetype-config/freetype/config")
+file(READ "${_freetype}/include/freetype/config/ftoption.h" _ft_options)
+foreach(option FT_CONFIG_OPTION_ENVIRONMENT_PROPERTIES FT_CONFIG_OPTION_USE_LZW FT_CONFIG_OPTION_USE_ZLIB
+               FT_CONFIG_OPTION_POSTSCRIPT_NAMES FT_CONFIG_OPTION_ADOBE_GLYPH_LIST FT_CONFIG_OPTION_MAC_FONTS
+               FT_CONFIG_OPTION_GUESSING_EMBEDDED_RFORK FT_CONFIG_OPTION_INCREMENTAL FT_CONFIG_OPTION_SVG
+               TT_CONFIG_OPTION_EMBEDDED_BITMAPS TT_CONFIG_OPTION_COLOR_LAYERS TT_CONFIG_OPTION_POSTSCRIPT_NAMES
+               TT_CONFIG_OPTION_GX_VAR_SUPPORT TT_CONFIG_OPTION_BDF)
+  string(REGEX REPLACE "\n#define ${option}\n" "\n/* #undef ${option} (the page's build) */\n" _ft_edited "${_ft_options}")
+  if(_ft_edited STREQUAL _ft_options)
+    message(FATAL_ERROR "FreeType's ftoption.h in ${_freetype} does not define ${option} as 2.12.1's does")
+  endif()
+  set(_ft_options "${_ft_edited}")
+endforeach()
+file(WRITE "${_ft_config}/ftoption.h.new" "${_ft_options}")
+configure_file("${_ft_config}/ftoption.h.new" "${_ft_config}/ftoption.h" COPYONLY)  # rewritten only when it changes
+file(WRITE "${_ft_config}/ftmodule.h.new" [=[
+/* The modules of the page's FreeType (cmake/MousesketchWeb.cmake). */
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+]=])
+configure_file("${_ft_config}/ftmodule.h.new" "${_ft_config}/ftmodule.h" COPYONLY)
+
+set(_freetype_sources)
+foreach(file base/ftsystem.c base/ftinit.c base/ftdebug.c base/ftbase.c truetype/truetype.c sfnt/sfnt.c
+             smooth/smooth.c)
+  list(APPEND _freetype_sources "${_freetype}/src/${file}")
+endforeach()
+add_library(mousesketch_web_freetype STATIC ${_freetype_sources})
+target_include_directories(mousesketch_web_freetype SYSTEM BEFORE PUBLIC
+                           "$<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/freetype-config>"
+                           "$<BUILD_INTERFACE:${_freetype}/include>")  # the framework's sources only, no installed header
+target_compile_definitions(mousesketch_web_freetype PRIVATE FT2_BUILD_LIBRARY)
+target_compile_options(mousesketch_web_freetype PRIVATE -w)  # third-party code, built as it is
+add_library(Freetype::Freetype ALIAS mousesketch_web_freetype)

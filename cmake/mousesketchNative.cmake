@@ -9,6 +9,7 @@ find_dependency(OpenGL COMPONENTS OpenGL GLX)
 find_dependency(GLUT)
 find_dependency(Poco COMPONENTS Foundation)
 find_dependency(FreeImage)
+find_dependency(Freetype)
 find_dependency(Threads)
 find_dependency(PNG)  # the recorder's frame PNGs
 set(CMAKE_MODULE_PATH "${_mousesketch_module_path}")

@@ -12,5 +12,6 @@
 #include "ofKeys.h"
 #include "ofMath.h"
 #include "ofPixels.h"
+#include "ofTrueTypeFont.h"
 #include "ofTypes.h"
 #include "ofUtils.h"

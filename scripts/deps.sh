@@ -5,7 +5,8 @@
 #   --web    also what the web build and its tests need (Emscripten, Chromium,
 #            Mesa's EGL), and the Debian sources that the web build compiles
 #            (GLU's tessellator, the part of Poco Foundation that the events
-#            use, freeglut's bitmap font data), unpacked into .cache/web/src/
+#            use, freeglut's bitmap font data, FreeType's TrueType
+#            rasteriser), unpacked into .cache/web/src/
 #            (or $MOUSESKETCH_WEB_CACHE/src/)
 #   --web-sources  those sources alone, no package
 # The sources come through apt-get with a source list and an index of their
@@ -35,7 +36,10 @@ for arg in "$@"; do
 done
 
 packages=(cmake ninja-build g++ make pkg-config libglut-dev libglu1-mesa-dev libgl1-mesa-dri
-          libpoco-dev libfreeimage-dev libpng-dev libgtest-dev libx11-dev libxtst-dev xvfb)
+          libpoco-dev libfreeimage-dev libfreetype-dev libpng-dev libgtest-dev libx11-dev libxtst-dev xvfb)
+# The font the examples and the tests draw text with (DejaVu Sans), copied
+# into the build tree, never into the repository.
+packages+=(fonts-dejavu-core)
 # The recorder's --mp4, and its test.
 [ "$tests" -eq 1 ] && packages+=(ffmpeg)
 # emcc and its JS optimiser's parser (node-acorn); the browser of the tests,
@@ -43,18 +47,21 @@ packages=(cmake ninja-build g++ make pkg-config libglut-dev libglu1-mesa-dev lib
 # unpacking tools.
 [ "$web" -eq 1 ] && packages+=(emscripten node-acorn chromium libegl1 libegl-mesa0 dpkg-dev)
 
-# Debian source packages of the web build: name, and a file of the unpacked
-# tree that shows it is there.
-web_sources=("libglu src/libtess/tess.c" "poco Foundation/src/Mutex.cpp" "freeglut src/fg_font_data.c")
+# Debian source packages of the web build: name, a file of the unpacked tree
+# that shows it is there, and optionally the installed binary package whose
+# version to fetch: FreeType's is the machine's libfreetype6 (Debian 12:
+# 2.12.1), so that glyphs are the same pixels natively and in the page.
+web_sources=("libglu src/libtess/tess.c" "poco Foundation/src/Mutex.cpp" "freeglut src/fg_font_data.c"
+             "freetype src/truetype/truetype.c libfreetype6")
 
 # apt-get installs the packages, and fetches the sources unless they are given.
 needs_apt="$packages_too"
 [ "$sources" -eq 1 ] && [ -z "${MOUSESKETCH_WEB_DOWNLOADS:-}" ] && needs_apt=1
 if [ "$needs_apt" -eq 1 ] && { ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; }; then
   echo "deps: not a Debian or Ubuntu system; install by hand: a C++17 compiler, CMake >= 3.20," \
-       "Ninja, freeglut, GLU, Mesa, Poco Foundation, FreeImage, libpng, GoogleTest, libX11, libXtst, Xvfb" \
-       "(and ffmpeg for the recorder's --mp4; Emscripten, Chromium, Mesa's EGL and the sources of GLU, Poco and" \
-       "freeglut in .cache/web/src for the web build)" >&2
+       "Ninja, freeglut, GLU, Mesa, Poco Foundation, FreeImage, FreeType, libpng, GoogleTest, libX11, libXtst," \
+       "Xvfb, the DejaVu fonts (and ffmpeg for the recorder's --mp4; Emscripten, Chromium, Mesa's EGL and the" \
+       "sources of GLU, Poco, freeglut and FreeType in .cache/web/src for the web build)" >&2
   exit 0
 fi
 
@@ -99,9 +106,15 @@ fi
 # --- The web build's Debian sources ---
 cache="${MOUSESKETCH_WEB_CACHE:-$root/.cache/web}"
 wanted=()
+declare -A pinned=()  # name -> the installed binary package's source version
 for entry in "${web_sources[@]}"; do
-  read -r name probe <<<"$entry"
-  [ -e "$cache/src/$name/$probe" ] || wanted+=("$name")
+  read -r name probe binary <<<"$entry"
+  [ -e "$cache/src/$name/$probe" ] && continue
+  wanted+=("$name")
+  if [ -n "${binary:-}" ]; then
+    version="$(dpkg-query -W -f='${db:Status-Status} ${source:Version}' "$binary" 2>/dev/null || true)"
+    [ "${version%% *}" = installed ] && pinned[$name]="${version#* }"
+  fi
 done
 [ ${#wanted[@]} -eq 0 ] && exit 0
 
@@ -167,6 +180,13 @@ else
     # A mirror may lack a package's Debian changes (a .diff.gz), and then
     # this fails: only the upstream tarball is used, so that alone is
     # enough. What is really missing shows below as no .dsc or no tarball.
+    # The installed version where one is pinned, else (or when the archive
+    # has moved on from it) the newest; a .dsc's name has no epoch.
+    pin="${pinned[$name]:-}"
+    if [ -n "$pin" ]; then
+      (cd "$downloads" && apt-get "${private[@]}" source --download-only "$name=$pin" >/dev/null 2>&1) || true
+      [ -f "$downloads/${name}_${pin#*:}.dsc" ] && continue
+    fi
     (cd "$downloads" && apt-get "${private[@]}" source --download-only "$name" >/dev/null 2>&1) || true
   done
 fi

@@ -94,8 +94,8 @@ int channelTolerance() {
     return harness::Browser::webGL() == harness::WebGL::SwiftShader ? 1 : 0;
 }
 
-bool sameColour(uint32_t a, uint32_t b) {
-    const int tolerance = channelTolerance();
+// Whether a and b are the same colour within `tolerance` in each channel.
+bool sameColour(uint32_t a, uint32_t b, int tolerance = channelTolerance()) {
     for (int shift = 0; shift <= 16; shift += 8) {
         const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
         if (d > tolerance || d < -tolerance) return false;
@@ -110,7 +110,7 @@ struct Comparison {
     bool bComparable = false;  // the frames are of one size
 };
 
-Comparison compare(const Frame& page, const Frame& native) {
+Comparison compare(const Frame& page, const Frame& native, int tolerance = channelTolerance()) {
     Comparison c;
     if (page.width != native.width || page.height != native.height || !page.valid() || !native.valid()) return c;
     c.bComparable = true;
@@ -129,7 +129,7 @@ Comparison compare(const Frame& page, const Frame& native) {
             const uint32_t n = native.at(x, y);
             if ((x + 1 < w && native.at(x + 1, y) != n) || (y + 1 < h && native.at(x, y + 1) != n)) c.edges++;
             const uint32_t p = page.at(x, y);
-            if (sameColour(p, n)) continue;
+            if (sameColour(p, n, tolerance)) continue;
             c.differing++;
             if (!near(native, x, y, p) || !near(page, x, y, n)) c.offEdge++;
         }
@@ -180,9 +180,11 @@ protected:
     // Records `recorder` natively for `frames` frames at `fps` (its default
     // pointer loop), runs `page` on the same clock and pointer, and compares
     // them frame by frame and line by line (each line as `sameLine` gives
-    // it). The page's last frame stays in `last`, the native one in `nativeLast`.
+    // it), colours within `tolerance` in each channel counting as the same.
+    // The page's last frame stays in `last`, the native one in `nativeLast`.
     void expectAsNative(const std::string& page, const std::string& recorder, int fps, long frames, int width,
-                        int height, std::string (*sameLine)(const std::string&) = nullptr) {
+                        int height, std::string (*sameLine)(const std::string&) = nullptr,
+                        int tolerance = channelTolerance()) {
         Recording native;
         std::string why;
         const double seconds = static_cast<double>(frames) / fps;
@@ -201,7 +203,7 @@ protected:
             ASSERT_TRUE(expected.valid()) << "no native frame " << k;
             last = readFrame();
             nativeLast = expected;
-            const Comparison c = compare(last, expected);
+            const Comparison c = compare(last, expected, tolerance);
             ASSERT_TRUE(c.bComparable) << "frame " << k << " is " << last.width << " x " << last.height;
             EXPECT_EQ(c.offEdge, 0) << "frame " << k << ": " << c.offEdge << " pixels differ away from any edge";
             EXPECT_LE(c.differing, c.edges / kEdgeShareDenominator)
@@ -245,11 +247,12 @@ protected:
         ASSERT_EQ(number("__test.frame()"), 1) << "frame " << k << ": the page asked for no animation frame";
     }
 
-    // Pixels of the w x h rectangle at (x, y) in which `a` and `b` differ.
-    static long differingIn(const Frame& a, const Frame& b, int x, int y, int w, int h) {
+    // Pixels of the w x h rectangle at (x, y) in which `a` and `b` differ by more than `tolerance`.
+    static long differingIn(const Frame& a, const Frame& b, int x, int y, int w, int h,
+                            int tolerance = channelTolerance()) {
         long n = 0;
         for (int row = y; row < y + h; row++)
-            for (int col = x; col < x + w; col++) n += !sameColour(a.at(col, row), b.at(col, row));
+            for (int col = x; col < x + w; col++) n += !sameColour(a.at(col, row), b.at(col, row), tolerance);
         return n;
     }
 
@@ -462,6 +465,42 @@ TEST_F(WebSketch, CurvesAsTheNativeOnes) {
     EXPECT_EQ(last.at(295, 60), 0x50b4e6u) << "the filled rounded rectangle";
     EXPECT_EQ(last.at(221, 21), 0x14141eu) << "its cut corner: the background";
     EXPECT_EQ(last.at(110, 210), 0x78dc78u) << "the filled shape";
+}
+
+// The font packaged with the page draws as natively: FreeType compiled for
+// the page from the same version's source gives the same glyphs, so its text
+// at natural size, opaque, blended over the background and over a shape,
+// scaled twice and turned a quarter, is every pixel the native one, and the
+// widths, heights, boxes and line heights the sketch prints are the same
+// lines; a file not packaged, a size of 0 and the font that never loaded
+// give the native error lines. Text in a translucent colour may be 1 off in
+// a channel under llvmpipe too: the page's shader and the native texture
+// stage round the colour's alpha times the coverage differently (109 pixels
+// of this sketch, measured).
+TEST_F(WebSketch, FontsPackagedWithThePageDrawAsNatively) {
+    const std::string recorder = MOUSESKETCH_FONTS_RECORDER;
+    ASSERT_EQ(chdir(recorder.substr(0, recorder.rfind('/')).c_str()), 0);  // where its font is natively
+    expectAsNative("tests/web/mousesketch-fonts.html", recorder, 30, 4, 700, 300, fromDataFolder,
+                   std::max(1, channelTolerance()));
+    if (HasFatalFailure()) return;
+    const std::string printed[] = {
+        "fonts/DejaVuSans.ttf at 32 loaded: line height 37",
+        "\"Hello\": width 35, height 11 at 14; box 13 26 77 24 at 32",
+        "OF_ERROR: ofTrueTypeFont::load: cannot read \"/data/fonts/missing.ttf\": No such file or directory" +
+            std::string(kNotPackaged),
+        "OF_ERROR: ofTrueTypeFont::drawString: no font is loaded: nothing drawn"};
+    for (const std::string& line : printed)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    const uint32_t background = 0x1e283c;
+    long ink = 0;
+    for (int y = 10; y < 75; y++)
+        for (int x = 10; x < 600; x++) ink += last.at(x, y) != background;
+    EXPECT_GT(ink, 3000) << "the glyphs of the first two lines";
+    EXPECT_EQ(differingIn(last, nativeLast, 0, 0, 700, 75), 0) << "pixels of the opaque text";
+    EXPECT_EQ(differingIn(last, nativeLast, 0, 75, 700, 75, std::max(1, channelTolerance())), 0)
+        << "pixels of the translucent text";
+    EXPECT_EQ(differingIn(last, nativeLast, 0, 150, 700, 150), 0) << "pixels of the scaled and turned text";
+    EXPECT_EQ(last.at(650, 265), 0x5ac878u) << "a rectangle after the text, unblended";
 }
 
 // Lines 1, 2 and 5 pixels wide at every 15 degrees, outlines, a strip and

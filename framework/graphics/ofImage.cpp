@@ -12,6 +12,7 @@
 #include "ofImage.h"
 
 #include "ofAppRunner.h"
+#include "ofFileBytes.h"
 #include "ofImageCodec.h"
 #include "ofRenderer.h"
 #include "ofUtils.h"
@@ -256,27 +257,6 @@ static bool acceptHeader(const ImageHeader& header, size_t fileBytes, std::strin
 }
 
 // --- Files ---
-// The whole file into `bytes`; false with the system's reason in `why`, and
-// for a file that does not exist what the platform adds (in a page, how
-// files reach it).
-static bool readBytes(const std::string& name, std::vector<unsigned char>& bytes, std::string& why) {
-    FILE* f = fopen(name.c_str(), "rb");
-    if (!f) {
-        const int error = errno;
-        why = strerror(error);
-        if (error == ENOENT) why += platformMissingFileHint();
-        return false;
-    }
-    bytes.clear();
-    unsigned char chunk[1 << 16];
-    size_t n = 0;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool bOk = !ferror(f);
-    if (!bOk) why = strerror(errno);
-    fclose(f);
-    return bOk;
-}
-
 // `bytes` into the file `name` whole or not at all: written to a hidden file
 // beside it (".NAME.PID-N", in the same folder so that the rename cannot
 // cross file systems; created as any new file is, 0666 less the umask),
@@ -386,7 +366,7 @@ bool ofImage::loadImage(const std::string& name) {
     const std::string fileName = ofToDataPath(name);  // what the lines below name
     std::vector<unsigned char> bytes;
     std::string why;
-    if (!readBytes(fileName, bytes, why)) {
+    if (!readFileBytes(fileName, bytes, why)) {
         ofLog(OF_ERROR, "ofImage::loadImage: cannot read \"%s\": %s", fileName.c_str(), why.c_str());
         return false;
     }

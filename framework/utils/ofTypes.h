@@ -46,3 +46,13 @@ public:
 inline ofPoint operator*(float f, const ofPoint& p) {
     return p * f;
 }
+// An upright rectangle: (x, y) its top-left corner and its size, window
+// pixels (y down).
+class ofRectangle {
+public:
+    ofRectangle(float px = 0, float py = 0, float w = 0, float h = 0) : x(px), y(py), width(w), height(h) {}
+    virtual ~ofRectangle() {}
+
+    float x, y;           // top-left corner
+    float width, height;  // >= 0 for the rectangles the framework gives
+};

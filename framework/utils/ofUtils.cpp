@@ -5,15 +5,19 @@
 // its files through ofToDataPath.
 #include "ofUtils.h"
 
+#include "ofFileBytes.h"
 #include "ofUtilsPlatform.h"
 
 #include <sys/time.h>  // gettimeofday
 #include <unistd.h>    // access
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>  // strerror
 #include <string>
+#include <vector>
 
 // --- Constants ---
 static const char* const logPrefixes[] = {
@@ -81,4 +85,23 @@ std::string ofToDataPath(const std::string& name) {
 
 void ofSetDataPathRoot(const std::string& folder) {
     dataRoot = rootOf(folder);
+}
+
+// --- Files ---
+bool readFileBytes(const std::string& name, std::vector<unsigned char>& bytes, std::string& why) {
+    FILE* f = fopen(name.c_str(), "rb");
+    if (!f) {
+        const int error = errno;
+        why = strerror(error);
+        if (error == ENOENT) why += platformMissingFileHint();
+        return false;
+    }
+    bytes.clear();
+    unsigned char chunk[1 << 16];
+    size_t n = 0;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool bOk = !ferror(f);
+    if (!bOk) why = strerror(errno);
+    fclose(f);
+    return bOk;
 }

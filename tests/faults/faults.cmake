@@ -529,6 +529,54 @@ fault(drawing-text-line-height framework/graphics/ofGraphics.cpp
   "kBitmapLineHeight = 14;"
   "kBitmapLineHeight = 13;")
 
+# TrueType fonts.
+# Glyphs follow each other by their widths, not their advances.
+fault(drawing-font-advance-is-width framework/graphics/ofTrueTypeFont.cpp
+  "penX += g.advance;"
+  "penX += g.width;")
+# Glyphs hang below the baseline: the bitmap's top taken downwards.
+fault(drawing-font-glyph-below-baseline framework/graphics/ofTrueTypeFont.cpp
+  "y0 = penY - g.top, x1"
+  "y0 = penY + g.top, x1")
+# Glyphs are drawn opaque: their coverage paints the background around the ink.
+fault(drawing-font-never-blended framework/graphics/ofTrueTypeFont.cpp
+  "rendererDrawTexture(f.texture, corners, texCoords, true);"
+  "rendererDrawTexture(f.texture, corners, texCoords, false);")
+# Overlong UTF-8 forms decode (a slash hidden in two bytes).
+fault(drawing-font-utf8-overlong framework/graphics/ofTrueTypeFont.cpp
+  "if (c < least || c > 0x10FFFF"
+  "if (c > 0x10FFFF")
+# '\n' starts the next line where the last one ended.
+fault(drawing-font-newline-keeps-x framework/graphics/ofTrueTypeFont.cpp [[
+            penX = x;
+            penY += f.lineHeight;]] [[
+            penY += f.lineHeight;]])
+# A glyph that joins the atlas after its upload never reaches the texture.
+fault(drawing-font-new-glyph-not-uploaded framework/graphics/ofTrueTypeFont.cpp [[
+            copyBitmap(f, g);
+            f.bTextureStale = true;]] [[
+            copyBitmap(f, g);]])
+# A size of 0 is taken.
+fault(drawing-font-size-zero framework/graphics/ofTrueTypeFont.cpp
+  "    if (size < 1) {"
+  "    if (size < 0) {")
+# The atlas is uploaded whatever GL's texture limit.
+fault(drawing-font-texture-limit-unchecked framework/graphics/ofTrueTypeFont.cpp
+  "if (f.packer.width > maxSide || f.packer.height > maxSide) {"
+  "if (false) {")
+# A font's texture outlives it.
+fault(drawing-font-texture-leaked framework/graphics/ofTrueTypeFont.cpp
+  "        if (texture) rendererDeleteTexture(texture);"
+  "")
+# Boxes end at the last glyph's advance, not its ink.
+fault(drawing-font-box-by-advance framework/graphics/ofTrueTypeFont.cpp
+  "right = bInk ? std::max(right, x0 + g.width) : x0 + g.width;"
+  "right = bInk ? std::max(right, x0 + g.advance) : x0 + g.advance;")
+# The older TrueType interpreter hints the glyphs.
+fault(drawing-font-interpreter-35 framework/graphics/ofTrueTypeFont.cpp
+  "kInterpreterVersion = TT_INTERPRETER_VERSION_40;"
+  "kInterpreterVersion = TT_INTERPRETER_VERSION_35;")
+
 # --- sketch --- easing, head, body, tail, mouse, testApp
 fault_set(sketch)
 

@@ -4,7 +4,7 @@
 # again); a build that is up to date costs a second more.
 #
 # Without what the web build needs (emcc, or the Debian sources of libglu,
-# poco and freeglut), the browser tests are skipped, not failed: this prints
+# poco, freeglut and freetype), the browser tests are skipped, not failed: this prints
 # "Skipped: " and the web build's own line saying what to install, and
 # writes that line to SKIPPED, where the browser tests read why they skip.
 # With MOUSESKETCH_REQUIRE_WEB=1 in the environment (scripts/test.sh, make

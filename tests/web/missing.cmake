@@ -1,7 +1,7 @@
 # A web build without its tools stops at configure time with one line that
 # says what to install: cmake -DSOURCE=<source tree> -DWORK=<folder>
 # -DNINJA=<ninja> -P missing.cmake. Without emcc on PATH; with emcc but
-# without the Debian sources of GLU, Poco and freeglut.
+# without the Debian sources of GLU, Poco, freeglut and FreeType.
 function(expect_refusal name expected)
   file(REMOVE_RECURSE ${WORK}/${name})
   execute_process(COMMAND ${ARGN} -S ${SOURCE} -B ${WORK}/${name} -G Ninja -DCMAKE_MAKE_PROGRAM=${NINJA}
@@ -31,5 +31,5 @@ if(NOT emcc)
   message("Skipped: ${why}")
   return()
 endif()
-expect_refusal(no-sources "The web build needs the Debian sources of libglu, poco and freeglut in ${WORK}/none: run scripts/deps.sh --web"
+expect_refusal(no-sources "The web build needs the Debian sources of libglu, poco, freeglut and freetype in ${WORK}/none: run scripts/deps.sh --web"
                ${CMAKE_COMMAND} -DMOUSESKETCH_WEB_SOURCES=${WORK}/none)

@@ -3,8 +3,8 @@
 # packages come from a folder of the test's own (MOUSESKETCH_WEB_DOWNLOADS)
 # into a cache of its own (MOUSESKETCH_WEB_CACHE), never the tree's. Staged:
 # a fake libglu (a .dsc and its upstream tarball), over an earlier
-# src/libglu that lacks the tessellator, so it is fetched again; poco and
-# freeglut already there. A tarball whose SHA-256 is not the .dsc's is
+# src/libglu that lacks the tessellator, so it is fetched again; poco,
+# freeglut and freetype already there. A tarball whose SHA-256 is not the .dsc's is
 # refused ("does not match") and src/ stays as it was; so it does when the
 # tarball is missing; the right one replaces the earlier tree.
 # usage: sources.sh <source tree>
@@ -18,8 +18,9 @@ fail() {
 }
 
 cache="$work/cache"
-mkdir -p "$cache/src/poco/Foundation/src" "$cache/src/freeglut/src" "$cache/src/libglu"
-touch "$cache/src/poco/Foundation/src/Mutex.cpp" "$cache/src/freeglut/src/fg_font_data.c"
+mkdir -p "$cache/src/poco/Foundation/src" "$cache/src/freeglut/src" "$cache/src/freetype/src/truetype" "$cache/src/libglu"
+touch "$cache/src/poco/Foundation/src/Mutex.cpp" "$cache/src/freeglut/src/fg_font_data.c" \
+      "$cache/src/freetype/src/truetype/truetype.c"
 echo earlier > "$cache/src/libglu/EARLIER"
 
 downloads="$work/downloads"
