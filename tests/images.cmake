@@ -21,3 +21,6 @@ target_include_directories(mousesketch_data_path_tests PRIVATE support)
 target_compile_definitions(mousesketch_data_path_tests PRIVATE
   MOUSESKETCH_DATA_PATH_RECORDER="$<TARGET_FILE:mousesketch-test-data-path-record>")
 add_dependencies(mousesketch_data_path_tests mousesketch-test-data-path-record)
+
+# Off-screen buffers and meshes, in the real window.
+mousesketch_add_test(mousesketch_fbo_mesh_tests GL SOURCES fbo_mesh_tests.cpp)

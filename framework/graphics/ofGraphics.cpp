@@ -259,6 +259,18 @@ void ofBackground(const ofColor& color) {
     setBackground(color.red, color.green, color.blue);
 }
 
+void ofClear(int red, int green, int blue, int alpha) {
+    const float rgba[4] = {clampUnit(red / 255.0f), clampUnit(green / 255.0f), clampUnit(blue / 255.0f),
+                           clampUnit(alpha / 255.0f)};
+    rendererClear(rgba);
+}
+
+void ofClear(const ofColor& color) {
+    const float rgba[4] = {clampUnit(color.red / 255.0f), clampUnit(color.green / 255.0f),
+                           clampUnit(color.blue / 255.0f), clampUnit(color.alpha / 255.0f)};
+    rendererClear(rgba);
+}
+
 void ofSetBackgroundAuto(bool bAuto) {
     bBakgroundAuto = bAuto;
 }

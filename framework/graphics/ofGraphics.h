@@ -53,6 +53,10 @@ void ofSetupScreen();
 void ofBackground(int red, int green, int blue);
 void ofBackground(int gray);
 void ofBackground(const ofColor& color);  // its alpha is ignored
+// Clear what is drawn into (the window, or a buffer between ofFbo::begin
+// and end) to this colour at once, components 0..255, alpha included.
+void ofClear(int red, int green, int blue, int alpha);
+void ofClear(const ofColor& color);
 // Automatic background: when on (the default) the window clears every frame.
 void ofSetBackgroundAuto(bool bAuto);
 bool ofbClearBg();

@@ -466,18 +466,23 @@ void ofImage::draw(float x, float y) {
     draw(x, y, static_cast<float>(pixels.width), static_cast<float>(pixels.height));
 }
 
-void ofImage::draw(float x, float y, float w, float h) {
-    if (!isAllocated() || bOverTextureLimit) return;
+unsigned ofImage::textureForDrawing() {
+    if (!isAllocated() || bOverTextureLimit) return 0;
     if (texture == 0 || bTextureStale) {
         const int maxSide = rendererMaxTextureSize();  // pixels; asked only when there is a texture to fill
         if (pixels.width > maxSide || pixels.height > maxSide) {
             ofLog(OF_ERROR, "ofImage::draw: cannot draw a %d x %d image: GL's textures are at most %d pixels a side",
                   pixels.width, pixels.height, maxSide);
             bOverTextureLimit = true;
-            return;
+            return 0;
         }
         uploadTexture();
     }
+    return texture;
+}
+
+void ofImage::draw(float x, float y, float w, float h) {
+    if (textureForDrawing() == 0) return;
     quadVertices[0] = x;
     quadVertices[1] = y;
     quadVertices[2] = x + w;

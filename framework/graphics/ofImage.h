@@ -109,6 +109,10 @@ public:
     void clear();
 
 private:
+    friend class ofMesh;  // draws with the image's texture
+    // The texture, filled with the current pixels, for a draw; 0 when the
+    // image draws nothing (empty, or over GL's texture limit).
+    unsigned textureForDrawing();
     void makeRgba();
     void pixelsChanged(bool bOpaque);
     void uploadTexture();

@@ -71,6 +71,34 @@ int rendererMaxTextureSize();
 // when that is off, by the texels' alpha over what is below if bAlphaOver.
 void rendererDrawTexture(unsigned texture, const float* corners, const float* texCoords, bool bAlphaOver);
 
+// --- Off-screen buffers ---
+// A frame buffer whose colour goes into texture `texture` (w x h pixels,
+// filled once with rendererTextureImage), with a depth buffer as the
+// window's; 0 when GL cannot make one.
+unsigned rendererNewFramebuffer(unsigned texture, int w, int h);
+void rendererDeleteFramebuffer(unsigned framebuffer);
+// Drawing goes into `framebuffer` (w x h pixels) from here to
+// rendererEndFramebuffer, in its own pixel space (the projection of
+// rendererSetupScreen for w x h, the model-view's top replaced by its camera:
+// the caller pushes the model-view first); the viewport, the projection and
+// the buffer drawn into before are put back at the end. Begins and ends pair
+// up and do not nest.
+void rendererBeginFramebuffer(unsigned framebuffer, int w, int h);
+void rendererEndFramebuffer();
+// The w x h pixels of `framebuffer` into rgba, 4 bytes a pixel, rows bottom-up.
+void rendererReadFramebuffer(unsigned framebuffer, int w, int h, unsigned char* rgba);
+
+// --- Meshes ---
+// `count` vertices of 3 floats as GL's primitive `mode` (as rendererDraw),
+// in one draw: through `indices` (indexCount of them, each below count) when
+// not null; each vertex's colour from `colors` (4 floats 0..1 a vertex)
+// when not null, else the current colour; textured by `texture` at
+// `texCoords` (2 floats a vertex) when texture is not 0, multiplied by the
+// colour, and blended as rendererDrawTexture blends with bAlphaOver. The
+// current colour is as before afterwards.
+void rendererDrawMesh(GLenum mode, const float* vertices, int count, const float* colors, const float* texCoords,
+                      unsigned texture, const unsigned* indices, int indexCount);
+
 // --- Read-back ---
 // The w x h pixels with bottom-left corner (x, y) in window pixels (rows
 // from the bottom, as GL counts them) into rgba, 4 bytes a pixel, rows

@@ -33,6 +33,8 @@ static const int kHeapTrimThreshold = 256 << 20;
 
 // --- State ---
 static int blendMode = OF_BLENDMODE_DISABLED;  // as rendererBlendMode last set it
+static GLint framebufferBefore = 0;            // the buffer drawn into before rendererBeginFramebuffer
+static GLint viewportBefore[4] = {0, 0, 0, 0};  // and its viewport, pixels
 
 // --- Frame ---
 void rendererSetupDefaults() {
@@ -232,6 +234,100 @@ void rendererDrawTexture(unsigned texture, const float* corners, const float* te
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);  // the defaults keep it off
     glPopAttrib();
+}
+
+// --- Off-screen buffers ---
+unsigned rendererNewFramebuffer(unsigned texture, int w, int h) {
+    GLint before = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &before);
+    GLuint framebuffer = 0, depth = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    // A depth buffer, as the window has: without one the driver clips lines
+    // another way, and they would light other pixels near the edges.
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glDeleteRenderbuffers(1, &depth);  // the frame buffer keeps it until it goes
+    const bool bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(before));
+    if (!bComplete) {
+        glDeleteFramebuffers(1, &framebuffer);
+        return 0;
+    }
+    return framebuffer;
+}
+
+void rendererDeleteFramebuffer(unsigned framebuffer) {
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
+void rendererBeginFramebuffer(unsigned framebuffer, int w, int h) {
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebufferBefore);
+    glGetIntegerv(GL_VIEWPORT, viewportBefore);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    rendererSetupScreen(w, h);  // leaves the model-view current
+}
+
+void rendererEndFramebuffer() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebufferBefore));
+    glViewport(viewportBefore[0], viewportBefore[1], viewportBefore[2], viewportBefore[3]);
+}
+
+void rendererReadFramebuffer(unsigned framebuffer, int w, int h, unsigned char* rgba) {
+    GLint before = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &before);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(before));
+}
+
+// --- Meshes ---
+void rendererDrawMesh(GLenum mode, const float* vertices, int count, const float* colors, const float* texCoords,
+                      unsigned texture, const unsigned* indices, int indexCount) {
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);  // a colour array leaves the current colour undefined
+    const bool bTextured = texture != 0 && texCoords;
+    if (bTextured) {
+        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        if (blendMode == OF_BLENDMODE_DISABLED) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
+    }
+    if (colors) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, 0, colors);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, vertices);
+    if (indices) {
+        glDrawElements(mode, indexCount, GL_UNSIGNED_INT, indices);
+    } else {
+        glDrawArrays(mode, 0, count);
+    }
+    if (colors) {
+        glDisableClientState(GL_COLOR_ARRAY);  // the defaults keep it off
+        glColor4fv(colour);
+    }
+    if (bTextured) {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glPopAttrib();
+    }
 }
 
 // --- Read-back ---

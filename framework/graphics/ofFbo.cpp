@@ -1,0 +1,157 @@
+// The off-screen buffer module: ofFbo's frame buffer and colour texture, made
+// and drawn through the renderer (ofRenderer.h), natively GL's frame buffer
+// objects, in a page WebGL's. Called by application code on the thread that
+// owns the GL context.
+#include "ofFbo.h"
+
+#include "ofGraphics.h"
+#include "ofImageCodec.h"  // the image limits
+#include "ofRenderer.h"
+#include "ofUtils.h"
+
+#include <algorithm>  // std::copy
+#include <vector>
+
+// --- Constants ---
+static const float kFlippedTexCoords[8] = {0, 1, 1, 1, 1, 0, 0, 0};  // the texture's top row is the buffer's last
+
+// --- State ---
+static const ofFbo* openBuffer = nullptr;  // the buffer between begin() and end(); one at a time
+static float quadVertices[8];             // x, y of the corners of the current draw, clockwise from top-left
+
+// --- ofFbo ---
+ofFbo::ofFbo(ofFbo&& other) noexcept
+    : framebuffer(other.framebuffer), texture(other.texture), width(other.width), height(other.height) {
+    other.framebuffer = 0;
+    other.texture = 0;
+    other.width = 0;
+    other.height = 0;
+}
+
+ofFbo& ofFbo::operator=(ofFbo&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    framebuffer = other.framebuffer;
+    texture = other.texture;
+    width = other.width;
+    height = other.height;
+    other.framebuffer = 0;
+    other.texture = 0;
+    other.width = 0;
+    other.height = 0;
+    return *this;
+}
+
+ofFbo::~ofFbo() {
+    release();
+}
+
+bool ofFbo::allocate(int w, int h) {
+    release();
+    const int maxSide = rendererMaxTextureSize();
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide || !withinImageLimits(w, h)) {
+        ofLog(OF_ERROR,
+              "ofFbo::allocate: cannot make a %d x %d buffer: its sides must be 1 to %d pixels (GL's texture limit) "
+              "and its pixels at most %d MiB",
+              w, h, maxSide, kMaxImageMiB);
+        return false;
+    }
+    texture = rendererNewTexture();
+    const std::vector<unsigned char> clear(static_cast<size_t>(w) * h * 4, 0);  // transparent black
+    rendererTextureImage(texture, w, h, clear.data());
+    framebuffer = rendererNewFramebuffer(texture, w, h);
+    if (framebuffer == 0) {
+        ofLog(OF_ERROR, "ofFbo::allocate: cannot make a %d x %d buffer: GL refused it", w, h);
+        rendererDeleteTexture(texture);
+        texture = 0;
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+bool ofFbo::isAllocated() const {
+    return framebuffer != 0;
+}
+
+int ofFbo::getWidth() const {
+    return width;
+}
+
+int ofFbo::getHeight() const {
+    return height;
+}
+
+void ofFbo::begin() {
+    if (!isAllocated()) {
+        ofLog(OF_WARNING, "ofFbo::begin: the buffer is not allocated: drawing stays where it was");
+        return;
+    }
+    if (openBuffer) {
+        ofLog(OF_WARNING, "ofFbo::begin: another buffer is being drawn into: end() it first");
+        return;
+    }
+    openBuffer = this;
+    bDrawingInto = true;
+    ofPushMatrix();
+    rendererBeginFramebuffer(framebuffer, width, height);
+}
+
+void ofFbo::end() {
+    if (!bDrawingInto) {
+        ofLog(OF_WARNING, "ofFbo::end: the buffer is not being drawn into");
+        return;
+    }
+    rendererEndFramebuffer();
+    ofPopMatrix();
+    bDrawingInto = false;
+    openBuffer = nullptr;
+}
+
+void ofFbo::draw(float x, float y) {
+    draw(x, y, static_cast<float>(width), static_cast<float>(height));
+}
+
+void ofFbo::draw(float x, float y, float w, float h) {
+    if (!isAllocated()) return;
+    quadVertices[0] = x;
+    quadVertices[1] = y;
+    quadVertices[2] = x + w;
+    quadVertices[3] = y;
+    quadVertices[4] = x + w;
+    quadVertices[5] = y + h;
+    quadVertices[6] = x;
+    quadVertices[7] = y + h;
+    rendererDrawTexture(texture, quadVertices, kFlippedTexCoords, true);
+}
+
+void ofFbo::readToPixels(ofPixels& pixels) const {
+    if (!isAllocated()) {
+        pixels.clear();
+        return;
+    }
+    pixels.allocate(width, height, 4);
+    unsigned char* data = pixels.getData();
+    rendererReadFramebuffer(framebuffer, width, height, data);
+    // GL's rows run bottom-up; the pixels' top-down.
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<unsigned char> swap(row);
+    for (int top = 0, bottom = height - 1; top < bottom; top++, bottom--) {
+        unsigned char* a = data + top * row;
+        unsigned char* b = data + bottom * row;
+        std::copy(a, a + row, swap.begin());
+        std::copy(b, b + row, a);
+        std::copy(swap.begin(), swap.end(), b);
+    }
+}
+
+void ofFbo::release() {
+    if (bDrawingInto) end();
+    if (framebuffer) rendererDeleteFramebuffer(framebuffer);
+    if (texture) rendererDeleteTexture(texture);
+    framebuffer = 0;
+    texture = 0;
+    width = 0;
+    height = 0;
+}
