@@ -4,10 +4,11 @@
 # copied and passed on with a program, as the pages do; it is copied into
 # the build tree, never into the repository.
 #
-# mousesketch_font_data(<var>) copies it to fonts/DejaVuSans.ttf below the
-# current binary folder and sets <var> to that file, for
-# mousesketch_add_sketch(... DATA ${<var>}): the sketch opens
-# "fonts/DejaVuSans.ttf".
+# mousesketch_font_data(<var>) copies it to data/fonts/DejaVuSans.ttf below
+# the current binary folder and sets <var> to that file, for
+# mousesketch_add_sketch(... DATA ${<var>}): it lands in the sketch's data
+# folder, where the sketch opens "fonts/DejaVuSans.ttf" from any working
+# folder (ofToDataPath), natively and in its page.
 set(MOUSESKETCH_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH
     "DejaVu Sans, the font of the examples and the tests (Debian's fonts-dejavu-core)")
 if(NOT EXISTS "${MOUSESKETCH_FONT_FILE}")
@@ -16,7 +17,7 @@ if(NOT EXISTS "${MOUSESKETCH_FONT_FILE}")
 endif()
 
 function(mousesketch_font_data var)
-  set(copy "${CMAKE_CURRENT_BINARY_DIR}/fonts/DejaVuSans.ttf")
+  set(copy "${CMAKE_CURRENT_BINARY_DIR}/data/fonts/DejaVuSans.ttf")
   configure_file("${MOUSESKETCH_FONT_FILE}" "${copy}" COPYONLY)
   set(${var} "${copy}" PARENT_SCOPE)
 endfunction()

@@ -492,6 +492,37 @@ TEST_F(RecorderTest, GenerativeExampleRecordsTheSameBytesTwice) {
     EXPECT_EQ(pixel(last.dib, 10, 10), 0u);
 }
 
+// The fourth example draws a font, curves, a trail through an off-screen
+// buffer and a mesh of seeded particles: two recordings at once are the same
+// to the byte, and its last frame holds the word, the trail's colours and the
+// particles.
+TEST_F(RecorderTest, TypographyExampleRecordsTheSameBytesTwice) {
+    const std::string name = "mousesketch-typography";
+    auto a = start(MOUSESKETCH_TYPOGRAPHY_RECORDER, {"--seconds", "1", "--out", tmp + "/a"});
+    auto b = start(MOUSESKETCH_TYPOGRAPHY_RECORDER, {"--seconds", "1", "--out", tmp + "/b"});
+    const Outcome ra = finish(*a), rb = finish(*b);
+    ASSERT_EQ(ra.exitCode(), 0) << ra.err;
+    ASSERT_EQ(rb.exitCode(), 0) << rb.err;
+    for (const char* ext : {".gif", ".png", ".stdout"}) {
+        const std::string first = readFile(tmp + "/a/" + name + ext);
+        EXPECT_TRUE(first == readFile(tmp + "/b/" + name + ext)) << ext << " differs between two runs";
+    }
+    const Bitmap last(FreeImage_Load(FIF_PNG, (tmp + "/a/" + name + ".png").c_str()));
+    ASSERT_NE(last.dib, nullptr);
+    long word = 0, trail = 0, particles = 0;
+    for (int y = 0; y < 768; y++)
+        for (int x = 0; x < 1024; x++) {
+            const uint32_t c = pixel(last.dib, x, y);
+            const int r = c >> 16, g = (c >> 8) & 0xff, bl = c & 0xff;
+            word += y > 300 && y < 470 && c == 0xF5F0E6u;
+            trail += g > r + 40 || bl > r + 40;  // the ribbon's hues, the breathing shape
+            particles += r == 255 && bl <= 80;
+        }
+    EXPECT_GT(word, 2000) << "the word's glyphs";
+    EXPECT_GT(trail, 2000) << "the trail and the shape";
+    EXPECT_GT(particles, 600) << "the particles";
+}
+
 TEST_F(RecorderTest, HelpShowsTheSeed) {
     const Outcome r = record(kMouse, {"--help"});
     EXPECT_EQ(r.exitCode(), 0);
