@@ -124,7 +124,12 @@ int snap(float a) {
 int snapTriangle(float a) {
     const float f = (a - kPixelOffset) * static_cast<float>(kSubpixelOne);
     if (!(std::fabs(f) < 2147483520.0f)) return INT32_MIN;
-    return static_cast<int>((static_cast<double>(f) + kRoundToEven) - kRoundToEven);
+    // Rounded by the addition; the integer is then the low 32 bits of the
+    // double's significand, two's complement (no conversion instruction needed).
+    const double rounded = static_cast<double>(f) + kRoundToEven;
+    uint64_t bits;
+    memcpy(&bits, &rounded, sizeof bits);
+    return static_cast<int32_t>(static_cast<uint32_t>(bits));
 }
 
 // The driver's sign test: zero and -0 count as non-negative.
@@ -159,16 +164,36 @@ void solveAbove(int64_t a, int64_t b, int& lo, int& hi) {
     }
 }
 
+// floor(a / m) and the remainder, for m > 0. The quotient of the doubles is
+// within one of the floor while |a| < 2^52 (both exact, one rounding, then
+// truncation), and the remainder puts it right: a division in floating point
+// is several times cheaper than one of 64-bit integers, most of all in wasm.
+void floorDivMod(int64_t a, int64_t m, int64_t& q, int64_t& r) {
+    if (a >= (int64_t(1) << 52) || a <= -(int64_t(1) << 52)) {
+        q = floorDiv(a, m);
+        r = a - q * m;
+        return;
+    }
+    q = static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(m));
+    r = a - q * m;
+    while (r < 0) {
+        q--;
+        r += m;
+    }
+    while (r >= m) {
+        q++;
+        r -= m;
+    }
+}
+
 // floor((n0 + k * i) / m) for i = 0, 1, 2, ... (m > 0), one step at a time
 // without a division: q is the floor, r the remainder in 0..m-1.
 struct FloorStep {
     int64_t q = 0, r = 0, dq = 0, dr = 0, m = 1;
     void start(int64_t n0, int64_t k, int64_t divisor) {
         m = divisor;
-        q = floorDiv(n0, m);
-        r = n0 - q * m;
-        dq = floorDiv(k, m);
-        dr = k - dq * m;
+        floorDivMod(n0, m, q, r);
+        floorDivMod(k, m, dq, dr);
     }
     void next() {
         q += dq;
@@ -794,13 +819,25 @@ void emitRuns(int h, std::vector<RasterSpan>& out) {
         closeRects(h, out);
         return;
     }
-    for (size_t i = 0; i < runs.size(); i++) addRow(byRow[i].row, &byRow[i], 1, h, out);
-    closeRects(h, out);
+    // One run a row: a run like the one above extends its rectangle.
+    OpenRect open{byRow[0].x0, byRow[0].x1, byRow[0].row, byRow[0].row};
+    for (size_t i = 1; i < runs.size(); i++) {
+        const RowRun& r = byRow[i];
+        if (r.row == open.bottom + 1 && r.x0 == open.x0 && r.x1 == open.x1) {
+            open.bottom = r.row;
+        } else {
+            emitRect(open, h, out);
+            open = OpenRect{r.x0, r.x1, r.row, r.row};
+        }
+    }
+    emitRect(open, h, out);
 }
 
-// Append one run a row of the convex polygon xs / ys (n vertices, snapped),
-// taking its vertices in the order `step` (+1 or -1) that makes it positive.
-void appendConvexRuns(const int* xs, const int* ys, int n, int step, const ViewportMap& vp) {
+// Append to `out` the rectangles of the convex polygon xs / ys (n vertices,
+// snapped), one run a row, taking its vertices in the order `step` (+1 or
+// -1) that makes it positive.
+void appendConvexRuns(const int* xs, const int* ys, int n, int step, const ViewportMap& vp,
+                      std::vector<RasterSpan>& out) {
     int minY = ys[0], maxY = ys[0];
     for (int i = 1; i < n; i++) {
         minY = std::min(minY, ys[i]);
@@ -830,8 +867,15 @@ void appendConvexRuns(const int* xs, const int* ys, int n, int step, const Viewp
         const int r0 = std::max(top, floorShift(int64_t(std::min(ys[i], ys[j])) + kSubpixelOne - 1));
         const int r1 = std::min(bottom, floorShift(std::max(ys[i], ys[j])));
         if (r0 > r1) continue;
+        // Most edges of a small figure span a row or two: the step is only
+        // worth its division beyond one.
+        const int64_t m = e.dx < 0 ? -e.dx : e.dx;
         FloorStep f;
-        f.start(-e.c - e.dy * r0, -e.dy, e.dx < 0 ? -e.dx : e.dx);
+        if (r0 == r1) {
+            floorDivMod(-e.c - e.dy * r0, m, f.q, f.r);
+        } else {
+            f.start(-e.c - e.dy * r0, -e.dy, m);
+        }
         for (int py = r0; py <= r1; py++, f.next()) {
             const size_t at = static_cast<size_t>(py - top);
             if (e.dx < 0) {
@@ -841,10 +885,21 @@ void appendConvexRuns(const int* xs, const int* ys, int n, int step, const Viewp
             }
         }
     }
+    // The rows, top down, straight to rectangles: a run like the one above
+    // extends its rectangle.
+    OpenRect open{0, 0, 0, -2};  // none yet
     for (int py = top; py <= bottom; py++) {
         const size_t at = static_cast<size_t>(py - top);
-        if (rowLo[at] <= rowHi[at]) runs.push_back(RowRun{py, rowLo[at], rowHi[at] + 1});
+        const int x0 = rowLo[at], x1 = rowHi[at] + 1;
+        if (x0 >= x1) continue;
+        if (py == open.bottom + 1 && x0 == open.x0 && x1 == open.x1) {
+            open.bottom = py;
+            continue;
+        }
+        if (open.bottom >= open.top) emitRect(open, vp.h, out);
+        open = OpenRect{x0, x1, py, py};
     }
+    if (open.bottom >= open.top) emitRect(open, vp.h, out);
 }
 
 }  // namespace
@@ -907,8 +962,8 @@ void triangleSpans(RasterTriangles mode, const float* clip, int count, int viewp
             }
             const int orientation = convexOrientation(polyX.data(), polyY.data(), count);
             if (orientation != 0) {
-                appendConvexRuns(polyX.data(), polyY.data(), count, orientation, vp);
-                break;
+                appendConvexRuns(polyX.data(), polyY.data(), count, orientation, vp, out);
+                return;
             }
         }
         for (int i = 1; i + 1 < count; i++) appendTriangle(v[0], v[i], v[i + 1], vp);
