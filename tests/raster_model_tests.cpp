@@ -759,28 +759,37 @@ TEST_F(RasterModelTest, StripsAndLoopsLightEachSharedPixelAsOftenAsTheRasteriser
 
 // Under the framework's projection, w is the camera's distance and not 1:
 // lines, strips and points whose ends land on the ties the transforms give,
-// turned out of the plane too, where the near and far planes cut.
+// turned out of the plane too, and moved to the far plane, where the near
+// and far planes cut.
 TEST_F(RasterModelTest, LinesAndPointsUnderTheFrameworksPerspective) {
     Tally lines("lines in perspective"), points("points in perspective");
     std::mt19937 rng(20240614);
     for (const Viewport& v : kPerspectiveViewports) {
         for (int i = 0; i < 700; i++) {
             usePerspective(v, rng, i % 3 ? 3 : 0);
-            const float x1 = coordinate(rng, vp.w, i % 10 ? 6 : 300), y1 = coordinate(rng, vp.h, i % 10 ? 6 : 300);
-            std::vector<float> xyz = {x1, y1, 0, x1 + step(rng), y1 + step(rng), 0};
+            const bool bTilted = i % 5 == 0;  // about the new origin, across the near plane
+            const bool bFar = i % 5 == 1;     // about the new origin, on the far plane
+            if (bTilted) transforms.tilt(rng, vp.w, vp.h);
+            if (bFar) transforms.toFarPlane(rng, vp.w, vp.h);
+            const int margin = bTilted || bFar ? 0 : (i % 10 ? 6 : 300);
+            const float x0 = bTilted || bFar ? -0.5f * vp.w : 0, y0 = bTilted || bFar ? -0.5f * vp.h : 0;
+            auto depth = [&] { return bFar ? std::uniform_real_distribution<float>(-200, 200)(rng) : 0.0f; };
+            const float x1 = x0 + coordinate(rng, vp.w, margin), y1 = y0 + coordinate(rng, vp.h, margin);
+            std::vector<float> xyz = {x1, y1, depth(), x1 + step(rng), y1 + step(rng), depth()};
             if (i % 4 == 0) {  // a strip on from there
                 for (int k = 0; k < 3; k++) {
                     xyz.insert(xyz.end(), {xyz[xyz.size() - 3] + static_cast<float>(static_cast<int>(rng() % 13) - 6) +
                                                fractionOfKind(rng),
                                            xyz[xyz.size() - 2] + static_cast<float>(static_cast<int>(rng() % 13) - 6) +
                                                fractionOfKind(rng),
-                                           0});
+                                           depth()});
                 }
                 checkLines(lines, i % 8 ? GL_LINE_STRIP : GL_LINE_LOOP, xyz, pickWidth(rng));
             } else {
                 checkLines(lines, GL_LINES, xyz, pickWidth(rng));
             }
-            checkPoint(points, coordinate(rng, vp.w, 4), coordinate(rng, vp.h, 4), 0, 1.0f + static_cast<float>(rng() % 8));
+            checkPoint(points, x0 + coordinate(rng, vp.w, 4), y0 + coordinate(rng, vp.h, 4), depth(),
+                       1.0f + static_cast<float>(rng() % 8));
         }
     }
     EXPECT_EQ(lines.nMatched, lines.nCases);
@@ -862,6 +871,17 @@ TEST_F(RasterModelTest, TrianglesUnderTheFrameworksPerspective) {
     for (const Viewport& v : kPerspectiveViewports) {
         for (int i = 0; i < 900; i++) {
             usePerspective(v, rng, i % 4 ? 4 : 0);
+            if (i % 5 == 0) {
+                // Tilted about the new origin: cut by the near plane.
+                transforms.tilt(rng, vp.w, vp.h);
+                std::vector<float> xyz = randomTriangle(rng, 8);
+                for (size_t k = 0; k < xyz.size(); k += 3) {
+                    xyz[k] -= 0.5f * vp.w;
+                    xyz[k + 1] -= 0.5f * vp.h;
+                }
+                checkFill(tally, i % 2 ? GL_TRIANGLES : GL_TRIANGLE_FAN, xyz);
+                continue;
+            }
             if (i % 3) {
                 checkFill(tally, GL_TRIANGLES, randomTriangle(rng, i % 5 ? 8 : 400));
                 continue;
@@ -976,7 +996,8 @@ TEST_F(RasterModelTest, TessellatedShapesLightTheRasterisersPixels) {
 // 9), none outside the view volume, whose third triangle lies along one row
 // is taken for a rectangle drawn as two triangles and a spare one. It draws
 // the rectangle with a rounding of its own, or, when the first two are no
-// such rectangle, nothing at all; with a vertex outside, the triangles.
+// such rectangle, nothing at all; with a vertex outside, the triangles. So
+// do the last 9 of a longer draw, in parts of 4095.
 TEST_F(RasterModelTest, NineVerticesWithAFlatLastTriangleAreTheDriversRectangleOrNothing) {
     Tally tally("nine-vertex lists");
     std::mt19937 rng(20240620);
@@ -998,6 +1019,18 @@ TEST_F(RasterModelTest, NineVerticesWithAFlatLastTriangleAreTheDriversRectangleO
                 for (int k = 0; k < 1 + static_cast<int>(rng() % 2); k++) xyz.insert(xyz.end(), {x0, y0, 0});
             }
             checkFill(tally, GL_TRIANGLES, xyz);
+            if (i % 25 == 0) {
+                // After 4095 vertices of small triangles: the draw module hands
+                // GL_TRIANGLES to the driver 4095 vertices at a time, so the
+                // last 9 are such a draw of their own.
+                std::vector<float> many;
+                for (int t = 0; t < 4095 / 3; t++) {
+                    const float x = coordinate(rng, vp.w, 0), y = coordinate(rng, vp.h, 0);
+                    many.insert(many.end(), {x, y, 0, x + 3, y + 0.5f, 0, x + 1, y + 2.25f, 0});
+                }
+                many.insert(many.end(), xyz.begin(), xyz.begin() + 27);
+                checkFill(tally, GL_TRIANGLES, many);
+            }
         }
     }
     EXPECT_EQ(tally.nMatched, tally.nCases);

@@ -137,6 +137,43 @@ TEST_F(TransformModelTest, VerticesLandWhereGLPutsThemUnderRandomTransforms) {
     EXPECT_LT(nInside, nVertices) << "some vertices should be outside";
 }
 
+// The viewport transform rounds once: clip x / w times half the width plus
+// the centre, fused. These are the cases where a double product and sum
+// would round to a float's halfway point and then to the even side of it,
+// the wrong one (found by search; they need the true sum's bits below a
+// double's): the device x lands a float beside a pixel centre.
+TEST_F(TransformModelTest, TheViewportTransformRoundsOnceAsAFusedMultiplyAdd) {
+    const struct {
+        int w;
+        float ndc;      // clip x, w = 1
+        float deviceX;  // the fused result
+    } cases[] = {
+        {59, 0x1.15b1e6p-25f, 0x1.d80002p+4f},  {59, -0x1.15b1e6p-25f, 0x1.d7fffep+4f},
+        {65, 0x1.f81f82p-25f, 0x1.040002p+5f},  {97, 0x1.fab8bep-24f, 0x1.840002p+5f},
+        {97, -0x1.fab8bep-24f, 0x1.83fffep+5f}, {177, -0x1.724288p-25f, 0x1.61fffep+6f},
+    };
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    for (const auto& c : cases) {
+        vpW = c.w;
+        vpH = 40;
+        glViewport(0, kWinH - vpH, vpW, vpH);
+        const Feedback fb = captureFeedback([&] {
+            glBegin(GL_POINTS);
+            glVertex2f(c.ndc, 0);
+            glEnd();
+        });
+        ASSERT_EQ(fb.records.size(), 1u) << c.w;
+        const float clip[4] = {c.ndc, 0, 0, 1};
+        float device[2];
+        clipToDevice(clip, viewportMap(vpW, vpH), device);
+        EXPECT_TRUE(sameBits(fb.records[0].pts[0].x, c.deviceX)) << "GL's x " << fb.records[0].pts[0].x << " for " << c.w;
+        EXPECT_TRUE(sameBits(device[0], c.deviceX)) << "the model's x " << device[0] << " for " << c.w;
+    }
+}
+
 // A segment across the view volume's faces is cut where the clipper cuts it:
 // each outside end moved by the largest fraction any plane it is outside asks
 // for, from its own end, and the new end's device position formed anew.

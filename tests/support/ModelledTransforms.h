@@ -100,6 +100,27 @@ public:
         }
     }
 
+    // A turn out of the plane about the viewport's centre, so steep that
+    // figures around the new origin reach past the near plane towards the
+    // camera (and away from it, far off).
+    void tilt(std::mt19937& rng, int w, int h) {
+        translate(0.5f * w, 0.5f * h, 0);
+        const float degrees = std::uniform_real_distribution<float>(70, 89.5f)(rng) * (rng() % 2 ? 1 : -1);
+        if (rng() % 2) {
+            rotate(degrees, 1, 0, 0);
+        } else {
+            rotate(degrees, 0, 1, 0);
+        }
+    }
+
+    // The origin moved to the viewport's centre, as far from the camera as
+    // the far plane (ten times the camera's distance to the plane z = 0),
+    // give or take a little: figures there lie across it.
+    void toFarPlane(std::mt19937& rng, int w, int h) {
+        const float dist = 0.5f * h / 0x1.279a74p-1f;  // a 60-degree field spans h pixels at this distance
+        translate(0.5f * w, 0.5f * h, -9 * dist + std::uniform_real_distribution<float>(-100, 100)(rng));
+    }
+
     // Clip coordinates of drawing-space (x, y, z) under the current matrices.
     void clip(float x, float y, float z, float out[4]) {
         TransformMatrix mvp;
