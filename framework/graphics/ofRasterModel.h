@@ -81,9 +81,11 @@ void pointSpans(const float* clip, int count, float size, int viewportW, int vie
 //   rasteriser's 1/256-pixel grid; triangles of no area there light nothing.
 // - A triangle across the view volume's faces is cut to the polygon inside,
 //   which the clipper fans out into triangles again.
-// - A draw of 9 to 11 GL_TRIANGLES vertices, none outside the view volume,
-//   whose third triangle lies along one device row lights nothing at all, or
-//   only the rectangle of its first two when they form one: the driver takes
+// - A draw of 9 to 11 GL_TRIANGLES vertices (or the last 9 of a longer one,
+//   which the pipeline hands on 4095 vertices at a time), none outside the
+//   view volume, whose third triangle lies along one device row lights
+//   nothing at all, or only the rectangle of its first two when they form an
+//   axis-aligned one (rounded onto the grid its own way): the driver takes
 //   such a draw for a special case of its own.
 void triangleSpans(RasterTriangles mode, const float* clip, int count, int viewportW, int viewportH,
                    std::vector<RasterSpan>& out);

@@ -115,8 +115,7 @@ static TransformMatrix mvp;                         // projection x model-view, 
 static bool bMvpStale = true;                       // a matrix changed since mvp was formed
 static int viewportW = 1;                           // the viewport, window pixels
 static int viewportH = 1;
-static float currentColor[4] = {1, 1, 1, 1};       // fractions 0..1
-static uint8_t currentBytes[4] = {255, 255, 255, 255};  // the same, 0..255 as a colour buffer keeps them
+static uint8_t currentBytes[4] = {255, 255, 255, 255};  // the colour, 0..255 as the colour buffer keeps it
 static float lineWidth = 1;                         // pixels
 static float pointSize = 1;                         // pixels across
 
@@ -380,11 +379,10 @@ void rendererPopMatrix() {
 
 // --- State ---
 void rendererColor(float red, float green, float blue, float alpha) {
-    currentColor[0] = red;
-    currentColor[1] = green;
-    currentColor[2] = blue;
-    currentColor[3] = alpha;
-    for (int i = 0; i < 4; i++) currentBytes[i] = toByte(currentColor[i]);
+    currentBytes[0] = toByte(red);
+    currentBytes[1] = toByte(green);
+    currentBytes[2] = toByte(blue);
+    currentBytes[3] = toByte(alpha);
 }
 
 void rendererLineWidth(float width) {
