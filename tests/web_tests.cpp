@@ -206,6 +206,9 @@ protected:
             EXPECT_EQ(c.offEdge, 0) << "frame " << k << ": " << c.offEdge << " pixels differ away from any edge";
             EXPECT_LE(c.differing, c.edges / kEdgeShareDenominator)
                 << "frame " << k << ": " << c.differing << " of " << c.edges << " edge pixels differ";
+            if (bEveryPixel) {
+                EXPECT_EQ(c.differing, 0) << "frame " << k << ": pixels differ";
+            }
             perFrame += std::to_string(c.differing) + " ";
 
         }
@@ -253,6 +256,7 @@ protected:
         return n;
     }
 
+    bool bEveryPixel = false;          // every frame must be the native one, pixel for pixel
     Frame last;                        // the page's latest frame
     Frame nativeLast;                  // and the native one
     int pointerX = -1, pointerY = -1;  // where the pointer was moved last
@@ -403,9 +407,8 @@ TEST_F(WebSketch, ImagesPackagedWithThePageLoadAndDrawAsNatively) {
 // points of several sizes: whole-pixel work, so every pixel is the native
 // one, under any WebGL (most have lines one pixel wide only).
 TEST_F(WebSketch, LinesOfEveryWidthAndPointsOfEverySizeOnTheNativePixels) {
+    bEveryPixel = true;
     expectAsNative("tests/web/mousesketch-lines.html", MOUSESKETCH_LINES_RECORDER, 30, 12, 700, 480);
-    if (HasFatalFailure()) return;
-    EXPECT_EQ(differingIn(last, nativeLast, 0, 0, 700, 480), 0);
 }
 
 // --- Input and the exit sequence, against the native probe ---
