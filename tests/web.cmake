@@ -62,11 +62,13 @@ if(NOT MOUSESKETCH_SANITIZE)
     MOUSESKETCH_DATA_PATH_RECORDER="$<TARGET_FILE:mousesketch-test-data-path-record>"
     MOUSESKETCH_CURVES_RECORDER="$<TARGET_FILE:mousesketch-test-curves-record>"
     MOUSESKETCH_FONTS_RECORDER="$<TARGET_FILE:mousesketch-fonts-record>"
+    MOUSESKETCH_BUFFERS_RECORDER="$<TARGET_FILE:mousesketch-buffers-record>"
+    MOUSESKETCH_TYPOGRAPHY_RECORDER="$<TARGET_FILE:mousesketch-typography-record>"
     MOUSESKETCH_EXAMPLE_SHAPES="$<TARGET_FILE:mousesketch-shapes>"
     MOUSESKETCH_PROBE="$<TARGET_FILE:mousesketch-probe>")
   add_dependencies(mousesketch_web_tests mousesketch-record mousesketch-shapes-record mousesketch-minimal-record mousesketch-shapes
                    mousesketch-generative-record mousesketch-images-record mousesketch-lines-record mousesketch-blend-record
-                   mousesketch-fonts-record mousesketch-probe mousesketch-test-data-path-record
+                   mousesketch-fonts-record mousesketch-buffers-record mousesketch-typography-record mousesketch-probe mousesketch-test-data-path-record
                    mousesketch-test-curves-record)
   mousesketch_target_options(mousesketch_web_tests)
   # Every browser test under two WebGLs: Mesa's llvmpipe (the native frames'

@@ -103,14 +103,23 @@ bool sameColour(uint32_t a, uint32_t b, int tolerance = channelTolerance()) {
     return true;
 }
 
+// A part of a frame, window pixels from the top-left; empty: none.
+struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+
 struct Comparison {
     long differing = 0;  // pixels of another colour
     long offEdge = 0;    // of those, pixels whose colour in either frame is nowhere within one pixel in the other
     long edges = 0;      // pixels of the native frame with a differently coloured neighbour
     bool bComparable = false;  // the frames are of one size
+    long differingSampled = 0;  // pixels of another colour inside the area left out (sampled textures)
 };
 
-Comparison compare(const Frame& page, const Frame& native, int tolerance = channelTolerance()) {
+// `sampled`, when not empty, is an area that the comparison leaves out but
+// for counting its differing pixels (differingSampled).
+Comparison compare(const Frame& page, const Frame& native, int tolerance = channelTolerance(), Area sampled = {}) {
     Comparison c;
     if (page.width != native.width || page.height != native.height || !page.valid() || !native.valid()) return c;
     c.bComparable = true;
@@ -130,6 +139,10 @@ Comparison compare(const Frame& page, const Frame& native, int tolerance = chann
             if ((x + 1 < w && native.at(x + 1, y) != n) || (y + 1 < h && native.at(x, y + 1) != n)) c.edges++;
             const uint32_t p = page.at(x, y);
             if (sameColour(p, n, tolerance)) continue;
+            if (sampled.contains(x, y)) {
+                c.differingSampled++;
+                continue;
+            }
             c.differing++;
             if (!near(native, x, y, p) || !near(page, x, y, n)) c.offEdge++;
         }
@@ -174,6 +187,9 @@ bool record(const std::string& recorder, const std::vector<std::string>& args, R
 // The share of a frame's edge pixels that may differ so: measured, at most
 // 2 in 786 (a figure drawn one pixel off differs in most of them).
 const long kEdgeShareDenominator = 200;
+// The share of an area of turned or scaled texture's pixels that may differ
+// so: measured, at most 1 in 150 (a texture one texel off differs in most).
+const long kSampledShareDenominator = 50;
 
 class WebSketch : public harness::BrowserTest {
 protected:
@@ -203,11 +219,19 @@ protected:
             ASSERT_TRUE(expected.valid()) << "no native frame " << k;
             last = readFrame();
             nativeLast = expected;
-            const Comparison c = compare(last, expected, tolerance);
+            const Comparison c = compare(last, expected, tolerance, sampledArea);
             ASSERT_TRUE(c.bComparable) << "frame " << k << " is " << last.width << " x " << last.height;
             EXPECT_EQ(c.offEdge, 0) << "frame " << k << ": " << c.offEdge << " pixels differ away from any edge";
             EXPECT_LE(c.differing, c.edges / kEdgeShareDenominator)
                 << "frame " << k << ": " << c.differing << " of " << c.edges << " edge pixels differ";
+            if (bEveryPixel) {
+                EXPECT_EQ(c.differing, 0) << "frame " << k << ": pixels differ";
+            }
+            // A texture turned or scaled by other than whole steps: the
+            // browser's sampler may pick a texel's neighbour where the
+            // native one picks the texel, near texel edges.
+            EXPECT_LE(c.differingSampled * kSampledShareDenominator, static_cast<long>(sampledArea.w) * sampledArea.h)
+                << "frame " << k << ": " << c.differingSampled << " pixels differ in the sampled area";
             perFrame += std::to_string(c.differing) + " ";
 
         }
@@ -256,6 +280,8 @@ protected:
         return n;
     }
 
+    bool bEveryPixel = false;          // every frame must be the native one, pixel for pixel
+    Area sampledArea;                  // where a turned or scaled texture is drawn: compared apart
     Frame last;                        // the page's latest frame
     Frame nativeLast;                  // and the native one
     int pointerX = -1, pointerY = -1;  // where the pointer was moved last
@@ -361,10 +387,12 @@ std::string fromDataFolder(const std::string& line) {
     std::string out = line;
     const size_t hint = out.find(kNotPackaged);
     if (hint != std::string::npos) out.erase(hint, std::string(kNotPackaged).size());
-    const std::string read = "cannot read \"";
-    const size_t path = out.find(read);
-    if (path == std::string::npos) return out;
-    const size_t start = path + read.size();
+    size_t start = std::string::npos;
+    for (const std::string verb : {"cannot read \"", "cannot load \""}) {
+        const size_t at = out.find(verb);
+        if (at != std::string::npos) start = at + verb.size();
+    }
+    if (start == std::string::npos) return out;
     const size_t data = out.rfind("/data/", out.find('"', start));
     if (data != std::string::npos && data >= start) out.erase(start, data + 1 - start);
     return out;
@@ -507,9 +535,8 @@ TEST_F(WebSketch, FontsPackagedWithThePageDrawAsNatively) {
 // points of several sizes: whole-pixel work, so every pixel is the native
 // one, under any WebGL (most have lines one pixel wide only).
 TEST_F(WebSketch, LinesOfEveryWidthAndPointsOfEverySizeOnTheNativePixels) {
+    bEveryPixel = true;
     expectAsNative("tests/web/mousesketch-lines.html", MOUSESKETCH_LINES_RECORDER, 30, 12, 700, 480);
-    if (HasFatalFailure()) return;
-    EXPECT_EQ(differingIn(last, nativeLast, 0, 0, 700, 480), 0);
 }
 
 // Every blend mode over known colours, with the style pushed and popped
@@ -518,6 +545,34 @@ TEST_F(WebSketch, EveryBlendModeAndTheStyleStackAsNatively) {
     expectAsNative("tests/web/mousesketch-blend.html", MOUSESKETCH_BLEND_RECORDER, 30, 8, 640, 320);
     if (HasFatalFailure()) return;
     EXPECT_EQ(last.at(60, 305), 0xffffffu) << "blending still on after the last pop";
+}
+
+// An off-screen buffer's feedback trail, shown at its size and stretched,
+// meshes of every mode, points of many colours and a textured mesh: the
+// native pixels frame after frame.
+TEST_F(WebSketch, BuffersAndMeshesAsNatively) {
+    expectAsNative("tests/web/mousesketch-buffers.html", MOUSESKETCH_BUFFERS_RECORDER, 30, 8, 640, 440);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(differingIn(last, nativeLast, 0, 0, 640, 440), 0);
+    EXPECT_NE(last.at(30, 70), 0x19192du) << "the trail's disc";
+}
+
+// The fourth example: a font turning and swelling, a trail through an
+// off-screen buffer, curves, a mesh of particles, as natively; the turned
+// word's texels as the browser's sampler picks them, nearly all as natively.
+TEST_F(WebSketch, TypographyAsTheNativeOne) {
+    const std::string recorder = MOUSESKETCH_TYPOGRAPHY_RECORDER;
+    ASSERT_EQ(chdir(recorder.substr(0, recorder.rfind('/')).c_str()), 0);
+    sampledArea = {180, 250, 664, 270};  // the word, turned and swollen about the centre
+    // The trail is blended twice, into its buffer and the buffer into the
+    // window: under SwiftShader one step a blend, two in all.
+    expectAsNative("examples/mousesketch-typography.html", recorder, 30, 30, 1024, 768, nullptr,
+                   std::max(1, 2 * channelTolerance()));
+    if (HasFatalFailure()) return;
+    long word = 0;
+    for (int y = 250; y < 520; y++)
+        for (int x = 180; x < 844; x++) word += last.at(x, y) == 0xf5f0e6u;
+    EXPECT_GT(word, 2000) << "the word's glyphs";
 }
 
 // --- Input and the exit sequence, against the native probe ---

@@ -1,25 +1,26 @@
 // The pixels that the native renderer's rasteriser (Mesa's llvmpipe, as
 // Debian 12 ships it, under the window's fixed-function state) lights for an
-// aliased line or point, worked out on the CPU without GL. A renderer whose
-// own lines and points rasterise differently (WebGL: line widths of 1 only)
-// draws these rectangles instead and gets the same pixels. Plain C++, no GL.
-// Internal to the framework: not installed.
+// aliased line, point or filled triangle, worked out on the CPU without GL.
+// A renderer whose own rasteriser places edges differently (WebGL: lines one
+// pixel wide, its own subpixel precision) draws these rectangles instead and
+// gets the same pixels: every rasteriser covers a whole-pixel rectangle alike.
+// Plain C++, no GL. Internal to the framework: not installed.
 //
-// Coordinates are GL window coordinates inside a viewport of viewportW x
+// Input is the vertex stage's output: clip coordinates (x, y, z, w), 4 floats
+// a vertex, as ofTransformModel.h forms them. The model takes them through the
+// rest of the native pipeline: the clip test against the view volume, the
+// clipper's cuts, the viewport transform into a viewport of viewportW x
 // viewportH pixels at the window's origin that is also the whole drawable
-// (the canvas): origin bottom-left, y up, pixel (i, j) spans [i, i + 1) x
-// [j, j + 1) with its centre at (i + 0.5, j + 0.5). Primitives are clipped to
-// the viewport as GL clips them, and what is lit never leaves it.
+// (the canvas), and the rasteriser's set-up and coverage rules. What is lit
+// never leaves the viewport.
 //
-// Exact as long as the window coordinates are what the rasteriser receives:
-// the model recovers clip coordinates from them as an orthographic projection
-// over the viewport gives them, which is bit-exact when viewportW and
-// viewportH are powers of two; for other sizes a line that is clipped can
-// differ from the native one only where its cut end lands on an exact tie.
+// Output is GL window pixels, origin bottom-left, y up: pixel (i, j) spans
+// [i, i + 1) x [j, j + 1).
 // NOTE: it models a window with a depth buffer, as the framework's GLUT mode
-// asks for. Without depth and stencil buffers the driver takes another path,
-// clipping lines only against a band twice the viewport's size and cutting
-// at the viewport's edges instead (see the clipping rule below).
+// asks for. Without depth and stencil buffers the driver takes other paths:
+// lines and triangles are clipped only against a band twice the viewport's
+// size and cut at the viewport's edges instead, and axis-aligned rectangles
+// go to a rasteriser of their own, which rounds their corners otherwise.
 #pragma once
 
 #include <vector>
@@ -31,12 +32,23 @@ struct RasterSpan {
     int x0, y0, x1, y1;
 };
 
+// The primitives of a draw: GL's GL_LINES, GL_LINE_STRIP, GL_LINE_LOOP;
+// GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN.
+enum class RasterLines { List, Strip, Loop };
+enum class RasterTriangles { List, Strip, Fan };
+
+// Every function below replaces `out` with its result; `out` keeps its
+// capacity, so once it (and the model's own scratch space) has grown, a call
+// does not allocate. `clip` holds `count` vertices of 4 floats each.
+
 // --- Lines ---
-// The rules below hold for every line function:
 // - `width` is glLineWidth's (> 0); it is clamped to 1..255 and rounded to
 //   whole pixels, halves up (2.5 draws 3 wide, anything below 1.5 draws 1).
-// - A line is one run per covered column when it is x-major (|dx| >= |dy|),
-//   one per covered row otherwise; no pixel is in two runs of one segment.
+// - A segment is one run per covered column when it is x-major (|dx| >= |dy|
+//   on the device), one per covered row otherwise; no pixel is in two runs of
+//   one segment. Segments are kept apart, in drawing order: where two overlap
+//   their runs overlap too, as GL draws such a pixel twice (which shows under
+//   blending).
 // - A segment of zero length lights nothing (not even a point).
 // - End points follow the diamond-exit rule, so segments that meet light
 //   their shared pixel once, except where the rule itself gives it to both.
@@ -44,24 +56,36 @@ struct RasterSpan {
 //   beyond the same viewport edge lights nothing even where its width would
 //   reach inside, and one that crosses an edge ends where its centre line
 //   crosses it, so near that edge it lights less than its width covers.
-
-// Replace `out` with the runs of the line from (x1, y1) to (x2, y2). `out`
-// keeps its capacity: once it has grown, a call does not allocate.
-void lineSpans(float x1, float y1, float x2, float y2, float width, int viewportW, int viewportH,
+void lineSpans(RasterLines mode, const float* clip, int count, float width, int viewportW, int viewportH,
                std::vector<RasterSpan>& out);
 
-// Append to `out` the runs of the line strip through the `count` points
-// `xy` (x, y pairs), segment after segment in drawing order, and of the
-// closing segment from the last point back to the first when `bLoop`
-// (GL_LINE_LOOP). Segments are kept apart: where two overlap their runs
-// overlap too, as GL draws such a pixel twice (which shows under blending).
-void lineStripSpans(const float* xy, int count, bool bLoop, float width, int viewportW, int viewportH,
-                    std::vector<RasterSpan>& out);
-
 // --- Points ---
-// The square of the point at (x, y) of glPointSize `size` (> 0): clamped to
-// 255, rounded to whole pixels (halves down: 2.5 draws 2, at least 1), odd
-// sizes centred on the pixel under (x, y), even ones on the nearest pixel
-// corner. False when nothing is lit: a point whose centre is outside the
-// viewport is dropped whole, as GL clips it; one inside is cut at the edges.
-bool pointSquare(float x, float y, float size, int viewportW, int viewportH, RasterSpan& out);
+// One square per point of glPointSize `size` (> 0): clamped to 255, rounded
+// to whole pixels (halves down: 2.5 draws 2, at least 1), odd sizes centred
+// on the pixel under the point, even ones on the nearest pixel corner. A point
+// outside the view volume is dropped whole, as GL clips it; one inside is cut
+// at the viewport's edges.
+void pointSpans(const float* clip, int count, float size, int viewportW, int viewportH,
+                std::vector<RasterSpan>& out);
+
+// --- Filled triangles ---
+// The pixels of a draw of filled triangles, as few rectangles as the
+// coverage allows: the runs of all its triangles merged where they touch or
+// overlap, one run per row where they join up, and consecutive rows with the
+// same run one rectangle. So a pixel lit by two triangles of the draw is in
+// one rectangle only: right for the framework's filled shapes, which are
+// neither blended nor depth-tested.
+// - A pixel is lit when its centre is inside a triangle, or on an edge that
+//   is a left edge or a bottom edge of it (on the device: bottom edges
+//   horizontal and lowest on the screen), with the vertices on the
+//   rasteriser's 1/256-pixel grid; triangles of no area there light nothing.
+// - A triangle across the view volume's faces is cut to the polygon inside,
+//   which the clipper fans out into triangles again.
+// - A draw of 9 to 11 GL_TRIANGLES vertices (or the last 9 of a longer one,
+//   which the pipeline hands on 4095 vertices at a time), none outside the
+//   view volume, whose third triangle lies along one device row lights
+//   nothing at all, or only the rectangle of its first two when they form an
+//   axis-aligned one (rounded onto the grid its own way): the driver takes
+//   such a draw for a special case of its own.
+void triangleSpans(RasterTriangles mode, const float* clip, int count, int viewportW, int viewportH,
+                   std::vector<RasterSpan>& out);

@@ -19,6 +19,7 @@
 #include <malloc.h>  // mallopt
 
 #include <cmath>
+#include <vector>
 
 // --- Constants ---
 static const float kTanHalfFovY = 0x1.279a74p-1f;  // tan(pi/6) correctly rounded; run-time tanf is 1 ulp high
@@ -35,6 +36,10 @@ static const int kHeapTrimThreshold = 256 << 20;
 static int blendMode = OF_BLENDMODE_DISABLED;  // as rendererBlendMode last set it
 static GLint framebufferBefore = 0;            // the buffer drawn into before rendererBeginFramebuffer
 static GLint viewportBefore[4] = {0, 0, 0, 0};  // and its viewport, pixels
+struct BufferNames {
+    GLuint framebuffer, depth;  // a buffer and its depth renderbuffer, deleted together
+};
+static std::vector<BufferNames> buffers;  // every buffer made and not deleted
 
 // --- Frame ---
 void rendererSetupDefaults() {
@@ -251,18 +256,25 @@ unsigned rendererNewFramebuffer(unsigned texture, int w, int h) {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glDeleteRenderbuffers(1, &depth);  // the frame buffer keeps it until it goes
     const bool bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(before));
     if (!bComplete) {
         glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &depth);
         return 0;
     }
+    buffers.push_back({framebuffer, depth});
     return framebuffer;
 }
 
 void rendererDeleteFramebuffer(unsigned framebuffer) {
-    glDeleteFramebuffers(1, &framebuffer);
+    for (size_t i = 0; i < buffers.size(); i++) {
+        if (buffers[i].framebuffer != framebuffer) continue;
+        glDeleteFramebuffers(1, &buffers[i].framebuffer);
+        glDeleteRenderbuffers(1, &buffers[i].depth);
+        buffers.erase(buffers.begin() + static_cast<long>(i));
+        return;
+    }
 }
 
 void rendererBeginFramebuffer(unsigned framebuffer, int w, int h) {

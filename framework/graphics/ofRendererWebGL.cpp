@@ -2,49 +2,76 @@
 // renderer. Every WebGL call crosses from the page into the browser's GPU
 // process, so nothing is drawn at once: the renderer keeps the matrices
 // itself, transforms each vertex on the CPU with the float arithmetic GL's
-// fixed function uses natively (Mesa's), and appends triangles to one batch,
-// which goes to WebGL as one draw when the texture or the blending changes,
-// before a read-back, and at the end of the frame. The colour goes with each
-// vertex, so a colour change costs nothing.
+// fixed function uses natively (ofTransformModel.h), and appends quads to one
+// batch, which goes to WebGL as one draw when the kind of quad, the texture or
+// the blending changes, before a read-back, and at the end of the frame. The
+// colour goes with each vertex, so a colour change costs nothing.
 //
-// Triangles keep their clip coordinates, so the browser's rasteriser places
-// them as GL does. Lines and points become whole-pixel rectangles, the very
-// pixels Mesa's rasteriser covers natively (ofRasterModel.h): WebGL has no
-// wide lines on most browsers and rasterises its own lines and points its
-// own way, but every rasteriser covers a whole-pixel rectangle alike. Text
-// is GLUT's 8 x 13 font drawn the same way, from freeglut's font data.
+// Lines, points, filled shapes and text become whole-pixel rectangles, the
+// very pixels the native rasteriser covers (ofRasterModel.h): WebGL has no
+// wide lines on most browsers, and rasterises its own lines, points and
+// triangle edges its own way (with a subpixel precision of its own), but every
+// rasteriser covers a whole-pixel rectangle alike. Their vertices are compact:
+// window pixels as shorts and the colour as 4 bytes (exact for the 0..255
+// components the framework sets; the native renderer also writes 8 bits a
+// channel). Textured quads (images) keep their clip coordinates, so the
+// browser places them as GL does. Text is GLUT's 8 x 13 font drawn as
+// rectangles, from freeglut's font data.
 //
 // WebGL has no line smoothing: smoothed lines are drawn aliased.
 #define GL_GLEXT_PROTOTYPES  // GL 2 entry points: WebGL's own calls
 #include "ofRenderer.h"
 
 #include "ofGraphics.h"  // ofBlendMode
+
 #include "ofRasterModel.h"
+#include "ofTransformModel.h"
 #include "web/fontData.h"  // GLUT_BITMAP_8_BY_13's glyphs
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 // --- Constants ---
-static const float kTanHalfFovY = 0x1.279a74p-1f;  // tan(pi/6) correctly rounded, as natively
-static const int kBitmapLineHeight = 14;           // of the 8 x 13 font
-static const int kMaxMatrixDepth = 32;             // model-view stack, GL's (Mesa's) depth
-static const int kFloatsPerVertex = 11;            // clip x y z w, colour r g b a, texture s t and 1 when textured
-static const size_t kMaxBatchVertices = 65536;     // 16-bit indices
-static const double kPi = 3.14159265358979323846;  // as GLU and Mesa write it
+static const int kBitmapLineHeight = 14;          // of the 8 x 13 font
+static const int kMaxMatrixDepth = 32;            // model-view stack, GL's (Mesa's) depth
+static const int kMaxBatchQuads = 65536 / 4;      // 16-bit indices
+static const int kQuadIndices = 6;                // two triangles, 0 1 2 and 0 2 3
 
-static const char* const kVertexShader = R"glsl(
-attribute vec4 position;   // clip coordinates, transformed on the CPU
-attribute vec4 color;
-attribute vec3 texCoord;   // s, t, and 1 where the texture applies
+// Rectangles: window pixels to clip coordinates.
+static const char* const kSpanVertexShader = R"glsl(
+attribute vec2 pixel;     // window pixels, whole numbers
+attribute vec4 color;     // 0..1, from bytes
+uniform vec2 pixelToClip; // 2 / the viewport's size
 varying vec4 vColor;
-varying vec3 vTexCoord;
+void main() {
+    vColor = color;
+    gl_Position = vec4(pixel * pixelToClip - 1.0, 0.0, 1.0);
+}
+)glsl";
+
+static const char* const kSpanFragmentShader = R"glsl(
+precision mediump float;
+varying vec4 vColor;
+void main() {
+    gl_FragColor = vColor;
+}
+)glsl";
+
+// Textured quads: clip coordinates from the CPU; GL's texture environment
+// GL_MODULATE, the texel times the colour.
+static const char* const kTextureVertexShader = R"glsl(
+attribute vec4 position;  // clip coordinates, transformed on the CPU
+attribute vec4 color;
+attribute vec2 texCoord;
+varying vec4 vColor;
+varying vec2 vTexCoord;
 void main() {
     vColor = color;
     vTexCoord = texCoord;
@@ -52,8 +79,7 @@ void main() {
 }
 )glsl";
 
-// GL's texture environment GL_MODULATE: the texel times the colour.
-static const char* const kFragmentShader = R"glsl(
+static const char* const kTextureFragmentShader = R"glsl(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
@@ -61,197 +87,73 @@ precision mediump float;
 #endif
 uniform sampler2D texture;
 varying vec4 vColor;
-varying vec3 vTexCoord;
+varying vec2 vTexCoord;
 void main() {
-    vec4 c = vColor;
-    if (vTexCoord.z > 0.5) c *= texture2D(texture, vTexCoord.xy);
-    gl_FragColor = c;
+    gl_FragColor = vColor * texture2D(texture, vTexCoord);
 }
 )glsl";
 
-// --- State ---
-struct Matrix {
-    float m[16];  // column-major, as GL keeps it
+// --- Records ---
+// A rectangle's corner: window pixels and the colour.
+struct SpanVertex {
+    int16_t x, y;
+    uint8_t rgba[4];
 };
-static Matrix projection;                   // GL_PROJECTION
-static Matrix modelview[kMaxMatrixDepth];   // GL_MODELVIEW's stack, [depth] on top
-static int depth = 0;                       // entries above the bottom of the stack
-static Matrix mvp;                          // projection x model-view, as GL forms it for the vertex program
-static bool bMvpStale = true;               // a matrix changed since mvp was formed
-static int viewportW = 1;                   // the viewport, window pixels
-static int viewportH = 1;
-static float currentColor[4] = {1, 1, 1, 1};  // fractions 0..1
-static float lineWidth = 1;                   // pixels
-static float pointSize = 1;                   // pixels across
 
-static std::vector<float> batchVertices;    // kFloatsPerVertex each
-static std::vector<uint16_t> batchIndices;  // three per triangle
-static unsigned batchTexture = 0;           // the texture the batch's textured vertices sample; 0: none yet
+// A textured quad's corner.
+struct TextureVertex {
+    float clip[4];
+    float s, t;
+    uint8_t rgba[4];
+};
+
+enum class BatchKind { None, Spans, Textured, Triangles };  // Triangles: a mesh's, three vertices each, no indices
+
+// --- State ---
+static TransformMatrix projection;                  // GL_PROJECTION
+static TransformMatrix modelview[kMaxMatrixDepth];  // GL_MODELVIEW's stack, [depth] on top
+static int depth = 0;                               // entries above the bottom of the stack
+static TransformMatrix mvp;                         // projection x model-view, as GL forms it for the vertex program
+static bool bMvpStale = true;                       // a matrix changed since mvp was formed
+static int viewportW = 1;                           // the viewport, window pixels
+static int viewportH = 1;
+static uint8_t currentBytes[4] = {255, 255, 255, 255};  // the colour, 0..255 as the colour buffer keeps it
+static float lineWidth = 1;                         // pixels
+static float pointSize = 1;                         // pixels across
+
+static BatchKind batchKind = BatchKind::None;       // what the batch holds
+static std::vector<SpanVertex> spanVertices;        // four a rectangle
+static std::vector<TextureVertex> textureVertices;  // four a textured quad
+static unsigned batchTexture = 0;                   // the texture the textured batch samples
 static int batchBlendMode = OF_BLENDMODE_DISABLED;  // how the batch is blended
 static int blendMode = OF_BLENDMODE_DISABLED;       // as rendererBlendMode last set it
-static std::vector<float> clipScratch;      // one draw's vertices in clip coordinates, 4 floats each
-static std::vector<RasterSpan> rasterScratch;  // a line's, a point's or a text's pixels
+static std::vector<float> clipScratch;              // one draw's vertices in clip coordinates, 4 floats each
+static std::vector<RasterSpan> rasterScratch;       // a draw's or a text's pixels
 
-static GLuint program = 0;       // 0 until rendererSetupDefaults
-static GLuint vertexBuffer = 0;  // the batch's vertices
-static GLuint indexBuffer = 0;   // and indices
+static GLuint spanProgram = 0;     // 0 until rendererSetupDefaults
+static GLuint textureProgram = 0;
+static GLint pixelToClipAt = -1;   // spanProgram's uniform
+static GLuint vertexBuffer = 0;    // the batch's vertices
+static GLuint indexBuffer = 0;     // quads' indices, made once
 static unsigned boundTexture = 0;  // bound to unit 0
-static int appliedBlendMode = -1;  // the blending WebGL is set to; -1 unknown
-
-// --- Matrix arithmetic --- (Mesa's, operation for operation, in float)
-static void setIdentity(Matrix& a) {
-    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    memcpy(a.m, identity, sizeof identity);
-}
-
-// product = a x b; product may be a.
-static void multiply(float* product, const float* a, const float* b) {
-    for (int i = 0; i < 4; i++) {
-        const float ai0 = a[i], ai1 = a[4 + i], ai2 = a[8 + i], ai3 = a[12 + i];
-        for (int j = 0; j < 4; j++) {
-            product[j * 4 + i] = ai0 * b[j * 4] + ai1 * b[j * 4 + 1] + ai2 * b[j * 4 + 2] + ai3 * b[j * 4 + 3];
-        }
-    }
-}
-
-static void translate(Matrix& a, float x, float y, float z) {
-    float* m = a.m;
-    for (int i = 0; i < 4; i++) m[12 + i] = m[i] * x + m[4 + i] * y + m[8 + i] * z + m[12 + i];
-}
-
-static void scale(Matrix& a, float x, float y, float z) {
-    float* m = a.m;
-    for (int i = 0; i < 4; i++) {
-        m[i] *= x;
-        m[4 + i] *= y;
-        m[8 + i] *= z;
-    }
-}
-
-// The rotation by `degrees` about (x, y, z), axis-aligned ones formed
-// directly, as Mesa does.
-static void rotate(Matrix& a, float degrees, float x, float y, float z) {
-    const float s = sinf(static_cast<float>(degrees * kPi / 180.0));
-    const float c = cosf(static_cast<float>(degrees * kPi / 180.0));
-    float r[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    auto at = [&r](int row, int col) -> float& { return r[col * 4 + row]; };
-    bool bAxis = false;
-    if (x == 0.0f && y == 0.0f && z != 0.0f) {
-        bAxis = true;
-        at(0, 0) = c;
-        at(1, 1) = c;
-        at(0, 1) = z < 0.0f ? s : -s;
-        at(1, 0) = z < 0.0f ? -s : s;
-    } else if (x == 0.0f && y != 0.0f && z == 0.0f) {
-        bAxis = true;
-        at(0, 0) = c;
-        at(2, 2) = c;
-        at(0, 2) = y < 0.0f ? -s : s;
-        at(2, 0) = y < 0.0f ? s : -s;
-    } else if (x != 0.0f && y == 0.0f && z == 0.0f) {
-        bAxis = true;
-        at(1, 1) = c;
-        at(2, 2) = c;
-        at(1, 2) = x < 0.0f ? s : -s;
-        at(2, 1) = x < 0.0f ? -s : s;
-    }
-    if (!bAxis) {
-        const float mag = sqrtf(x * x + y * y + z * z);
-        if (mag <= 1.0e-4f) return;  // no rotation
-        x /= mag;
-        y /= mag;
-        z /= mag;
-        const float xx = x * x, yy = y * y, zz = z * z, xy = x * y, yz = y * z, zx = z * x;
-        const float xs = x * s, ys = y * s, zs = z * s, oneC = 1.0f - c;
-        at(0, 0) = (oneC * xx) + c;
-        at(0, 1) = (oneC * xy) - zs;
-        at(0, 2) = (oneC * zx) + ys;
-        at(1, 0) = (oneC * xy) + zs;
-        at(1, 1) = (oneC * yy) + c;
-        at(1, 2) = (oneC * yz) - xs;
-        at(2, 0) = (oneC * zx) - ys;
-        at(2, 1) = (oneC * yz) + xs;
-        at(2, 2) = (oneC * zz) + c;
-    }
-    multiply(a.m, a.m, r);
-}
-
-// GLU's normalize: the length through a double square root, as C forms it.
-static void normalize(float v[3]) {
-    const float r = static_cast<float>(std::sqrt(static_cast<double>(v[0] * v[0] + v[1] * v[1] + v[2] * v[2])));
-    if (r == 0.0f) return;
-    v[0] /= r;
-    v[1] /= r;
-    v[2] /= r;
-}
-
-static void cross(const float a[3], const float b[3], float out[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-// GLU's perspective, formed in double and multiplied in as floats.
-static void perspective(Matrix& a, double fovy, double aspect, double zNear, double zFar) {
-    const double radians = fovy / 2 * kPi / 180;
-    const double deltaZ = zFar - zNear;
-    const double sine = std::sin(radians);
-    if (deltaZ == 0 || sine == 0 || aspect == 0) return;
-    const double cotangent = std::cos(radians) / sine;
-    float m[16] = {};
-    m[0] = static_cast<float>(cotangent / aspect);
-    m[5] = static_cast<float>(cotangent);
-    m[10] = static_cast<float>(-(zFar + zNear) / deltaZ);
-    m[11] = -1;
-    m[14] = static_cast<float>(-2 * zNear * zFar / deltaZ);
-    multiply(a.m, a.m, m);
-}
-
-// GLU's look-at: the frame in float, then the eye moved to the origin.
-static void lookAt(Matrix& a, double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ,
-                   double upX, double upY, double upZ) {
-    float forward[3] = {static_cast<float>(centerX - eyeX), static_cast<float>(centerY - eyeY),
-                        static_cast<float>(centerZ - eyeZ)};
-    float up[3] = {static_cast<float>(upX), static_cast<float>(upY), static_cast<float>(upZ)};
-    float side[3];
-    normalize(forward);
-    cross(forward, up, side);
-    normalize(side);
-    cross(side, forward, up);
-    float m[16] = {side[0], up[0], -forward[0], 0, side[1], up[1], -forward[1], 0,
-                   side[2], up[2], -forward[2], 0, 0,       0,     0,           1};
-    multiply(a.m, a.m, m);
-    translate(a, static_cast<float>(-eyeX), static_cast<float>(-eyeY), static_cast<float>(-eyeZ));
-}
-
-static const float* currentMvp() {
-    if (bMvpStale) {
-        multiply(mvp.m, projection.m, modelview[depth].m);
-        bMvpStale = false;
-    }
-    return mvp.m;
-}
-
-// A vertex to clip coordinates as GL's vertex program forms them: x times
-// the first column, then y, z and w times the others added, one at a time.
-static void toClip(const float* m, float x, float y, float z, float* out) {
-    for (int i = 0; i < 4; i++) {
-        float t = x * m[i];
-        t = y * m[4 + i] + t;
-        t = z * m[8 + i] + t;
-        out[i] = m[12 + i] + t;
-    }
-}
-
-// Clip coordinates to window coordinates, origin bottom-left, as the
-// rasteriser natively receives them: divided by w, then scaled and moved in
-// one fused step.
-static void toWindow(const float* clip, float& x, float& y) {
-    const float invW = 1.0f / clip[3];
-    const float halfW = 0.5f * static_cast<float>(viewportW), halfH = 0.5f * static_cast<float>(viewportH);
-    x = static_cast<float>(static_cast<double>(clip[0] * invW) * halfW + halfW);
-    y = static_cast<float>(static_cast<double>(clip[1] * invW) * halfH + halfH);
-}
+static int appliedBlendMode = -1;  // WebGL's blending as an ofBlendMode; -1 unknown
+static GLuint usedProgram = 0;     // the program in use
+static int pixelToClipW = 0;       // the viewport spanProgram's uniform was set for
+static int pixelToClipH = 0;
+static unsigned whiteTexture = 0;  // 1 x 1 opaque white: a mesh's colours without a texture
+static unsigned framebufferBefore = 0;  // while drawing into a buffer: the one drawn into before,
+static int viewportBeforeW = 0;         // its viewport,
+static int viewportBeforeH = 0;
+static TransformMatrix projectionBefore;  // and its projection
+static unsigned boundFramebuffer = 0;     // the frame buffer drawn into; 0 the canvas
+struct BufferNames {
+    unsigned framebuffer, depth;  // a buffer and its depth renderbuffer, deleted together
+};
+static std::vector<BufferNames> buffers;  // every buffer made and not deleted
+static std::vector<float> meshClip;       // a mesh's vertices in drawing order, clip coordinates
+static std::vector<uint8_t> meshColours;  // and their colours, 4 bytes each
+static std::vector<float> meshTexCoords;  // and texture coordinates
+static std::vector<RasterSpan> oneSpan(1);  // a span drawn in a colour of its own
 
 // --- GL objects ---
 static GLuint compile(GLenum type, const char* source) {
@@ -268,34 +170,51 @@ static GLuint compile(GLenum type, const char* source) {
     return shader;
 }
 
-static void makeProgram() {
-    program = glCreateProgram();
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, 0, "position");
-    glBindAttribLocation(program, 1, "color");
-    glBindAttribLocation(program, 2, "texCoord");
-    glLinkProgram(program);
+// A program of the two shaders, its attributes at locations 0, 1, 2 in the
+// order given (a null name: none).
+static GLuint link(const char* vertexSource, const char* fragmentSource, const char* const attributes[3]) {
+    const GLuint p = glCreateProgram();
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    for (GLuint i = 0; i < 3; i++) {
+        if (attributes[i]) glBindAttribLocation(p, i, attributes[i]);
+    }
+    glLinkProgram(p);
     glDeleteShader(vs);
     glDeleteShader(fs);
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "texture"), 0);
+    return p;
+}
 
+static void makeObjects() {
+    static const char* const spanAttributes[3] = {"pixel", "color", nullptr};
+    static const char* const textureAttributes[3] = {"position", "color", "texCoord"};
+    spanProgram = link(kSpanVertexShader, kSpanFragmentShader, spanAttributes);
+    textureProgram = link(kTextureVertexShader, kTextureFragmentShader, textureAttributes);
+    pixelToClipAt = glGetUniformLocation(spanProgram, "pixelToClip");
+    glUseProgram(textureProgram);
+    glUniform1i(glGetUniformLocation(textureProgram, "texture"), 0);
+    usedProgram = textureProgram;
+
+    // Every batch is quads: one index buffer for the most a batch holds.
+    std::vector<uint16_t> indices(static_cast<size_t>(kMaxBatchQuads) * kQuadIndices);
+    for (int q = 0; q < kMaxBatchQuads; q++) {
+        const uint16_t base = static_cast<uint16_t>(q * 4);
+        const uint16_t quad[kQuadIndices] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
+                                             base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
+        memcpy(&indices[static_cast<size_t>(q) * kQuadIndices], quad, sizeof quad);
+    }
     glGenBuffers(1, &vertexBuffer);
     glGenBuffers(1, &indexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    const GLsizei stride = kFloatsPerVertex * sizeof(float);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
-    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8 * sizeof(float)));
-    batchVertices.reserve(4096 * kFloatsPerVertex);
-    batchIndices.reserve(8192);
+    spanVertices.reserve(4096 * 4);
+    textureVertices.reserve(64 * 4);
 }
 
 // WebGL's blending as an ofBlendMode, as GL's fixed function blends natively.
@@ -318,154 +237,131 @@ static void applyBlendMode(int mode) {
     appliedBlendMode = mode;
 }
 
+// How a textured draw blends: as the mode says, or by alpha when it is off and asked for.
+static int texturedBlendMode(bool bAlphaOver) {
+    return blendMode == OF_BLENDMODE_DISABLED && bAlphaOver ? OF_BLENDMODE_ALPHA : blendMode;
+}
+
 static void bindTexture(unsigned texture) {
     if (texture == boundTexture) return;
     glBindTexture(GL_TEXTURE_2D, texture);
     boundTexture = texture;
 }
 
+static void useProgram(GLuint p) {
+    if (p == usedProgram) return;
+    glUseProgram(p);
+    usedProgram = p;
+}
+
 // --- The batch ---
 static void flushBatch() {
-    if (batchIndices.empty()) return;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchVertices.size() * sizeof(float)),
-                 batchVertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchIndices.size() * sizeof(uint16_t)),
-                 batchIndices.data(), GL_STREAM_DRAW);
-    if (batchTexture) bindTexture(batchTexture);
-    applyBlendMode(batchBlendMode);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batchIndices.size()), GL_UNSIGNED_SHORT, nullptr);
-    batchVertices.clear();
-    batchIndices.clear();
+    if (batchKind == BatchKind::Spans && !spanVertices.empty()) {
+        useProgram(spanProgram);
+        if (pixelToClipW != viewportW || pixelToClipH != viewportH) {
+            glUniform2f(pixelToClipAt, 2.0f / static_cast<float>(viewportW), 2.0f / static_cast<float>(viewportH));
+            pixelToClipW = viewportW;
+            pixelToClipH = viewportH;
+        }
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spanVertices.size() * sizeof(SpanVertex)),
+                     spanVertices.data(), GL_STREAM_DRAW);
+        const GLsizei stride = sizeof(SpanVertex);
+        glVertexAttribPointer(0, 2, GL_SHORT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(SpanVertex, x)));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<const void*>(offsetof(SpanVertex, rgba)));
+        glDisableVertexAttribArray(2);
+        applyBlendMode(batchBlendMode);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(spanVertices.size() / 4 * kQuadIndices), GL_UNSIGNED_SHORT,
+                       nullptr);
+    } else if ((batchKind == BatchKind::Textured || batchKind == BatchKind::Triangles) && !textureVertices.empty()) {
+        useProgram(textureProgram);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(textureVertices.size() * sizeof(TextureVertex)),
+                     textureVertices.data(), GL_STREAM_DRAW);
+        const GLsizei stride = sizeof(TextureVertex);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(TextureVertex, clip)));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<const void*>(offsetof(TextureVertex, rgba)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(TextureVertex, s)));
+        bindTexture(batchTexture);
+        applyBlendMode(batchBlendMode);
+        if (batchKind == BatchKind::Textured) {
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(textureVertices.size() / 4 * kQuadIndices),
+                           GL_UNSIGNED_SHORT, nullptr);
+        } else {
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(textureVertices.size()));
+        }
+    }
+    spanVertices.clear();
+    textureVertices.clear();
+    batchKind = BatchKind::None;
     batchTexture = 0;
 }
 
-// Room for `vertices` more with this blending (and this texture, when not
-// 0): the batch is drawn first when it has not.
-static void prepare(size_t vertices, int mode, unsigned texture) {
-    if (mode != batchBlendMode || (texture && batchTexture && texture != batchTexture) ||
-        batchVertices.size() / kFloatsPerVertex + vertices > kMaxBatchVertices) {
+// Room for one more rectangle in the batch, blended as the mode says:
+// drawn first when it holds other things, is blended otherwise, or is full.
+static void prepareSpan() {
+    if (batchKind != BatchKind::Spans || batchBlendMode != blendMode ||
+        spanVertices.size() / 4 == static_cast<size_t>(kMaxBatchQuads)) {
         flushBatch();
-    }
-    batchBlendMode = mode;
-    if (texture) batchTexture = texture;
-}
-
-// The index the next vertex will have.
-static uint16_t nextIndex() {
-    return static_cast<uint16_t>(batchVertices.size() / kFloatsPerVertex);
-}
-
-static void pushVertex(const float* clip, float s = 0, float t = 0, float textured = 0) {
-    batchVertices.insert(batchVertices.end(), clip, clip + 4);
-    batchVertices.insert(batchVertices.end(), currentColor, currentColor + 4);
-    batchVertices.push_back(s);
-    batchVertices.push_back(t);
-    batchVertices.push_back(textured);
-}
-
-// The window-pixel rectangles of the scratch list as two triangles each, in
-// the current colour.
-static void pushRects(const std::vector<RasterSpan>& rects) {
-    const float sx = 2.0f / static_cast<float>(viewportW), sy = 2.0f / static_cast<float>(viewportH);
-    for (const RasterSpan& r : rects) {
-        prepare(4, blendMode, 0);
-        const uint16_t base = nextIndex();
-        const float x0 = r.x0 * sx - 1, x1 = r.x1 * sx - 1, y0 = r.y0 * sy - 1, y1 = r.y1 * sy - 1;
-        const float corners[4][4] = {{x0, y0, 0, 1}, {x1, y0, 0, 1}, {x1, y1, 0, 1}, {x0, y1, 0, 1}};
-        for (const float* c : corners) pushVertex(c);
-        const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                                  base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
-        batchIndices.insert(batchIndices.end(), quad, quad + 6);
+        batchKind = BatchKind::Spans;
+        batchBlendMode = blendMode;
     }
 }
 
-// Triangles of `mode` over the `count` clip-space vertices of clipScratch.
-static void pushTriangles(GLenum mode, int count) {
-    if (count < 3) return;
-    const int triangles = mode == GL_TRIANGLES ? count / 3 : count - 2;
-    auto corner = [mode](int tri, int k) {
-        if (mode == GL_TRIANGLES) return tri * 3 + k;
-        if (mode == GL_TRIANGLE_FAN) return k == 0 ? 0 : tri + k;
-        return tri + k;  // GL_TRIANGLE_STRIP; the winding does not change what a triangle covers
-    };
-    if (static_cast<size_t>(count) <= kMaxBatchVertices) {
-        prepare(count, blendMode, 0);
-        const uint16_t base = nextIndex();
-        for (int i = 0; i < count; i++) pushVertex(&clipScratch[i * 4]);
-        for (int t = 0; t < triangles; t++)
-            for (int k = 0; k < 3; k++) batchIndices.push_back(static_cast<uint16_t>(base + corner(t, k)));
-        return;
-    }
-    for (int t = 0; t < triangles; t++) {  // more vertices than one batch holds: each triangle on its own
-        prepare(3, blendMode, 0);
-        for (int k = 0; k < 3; k++) {
-            batchIndices.push_back(nextIndex());
-            pushVertex(&clipScratch[corner(t, k) * 4]);
-        }
+// Room for `vertices` more of `kind` (Textured: quads; Triangles: a mesh's)
+// of `texture` with this blending.
+static void prepareTextured(BatchKind kind, unsigned texture, int mode, size_t vertices) {
+    if (batchKind != kind || texture != batchTexture || mode != batchBlendMode ||
+        textureVertices.size() + vertices > static_cast<size_t>(kMaxBatchQuads) * 4) {
+        flushBatch();
+        batchKind = kind;
+        batchTexture = texture;
+        batchBlendMode = mode;
     }
 }
 
-// The part of segment a-b inside the near and far planes (-w <= z <= w);
-// false when none is.
-static bool clipDepth(float* a, float* b) {
-    for (const float side : {1.0f, -1.0f}) {  // z + w >= 0, then w - z >= 0
-        const float da = a[3] + side * a[2], db = b[3] + side * b[2];
-        if (da < 0 && db < 0) return false;
-        if (da >= 0 && db >= 0) continue;
-        const float t = da / (da - db);  // where a + t (b - a) meets the plane
-        float* outside = da < 0 ? a : b;
-        float meet[4];
-        for (int i = 0; i < 4; i++) meet[i] = a[i] + t * (b[i] - a[i]);
-        memcpy(outside, meet, sizeof meet);
+// The window-pixel rectangles `spans` in the current colour.
+static void pushSpans(const std::vector<RasterSpan>& spans) {
+    for (const RasterSpan& r : spans) {
+        prepareSpan();
+        const int16_t x0 = static_cast<int16_t>(r.x0), x1 = static_cast<int16_t>(r.x1);
+        const int16_t y0 = static_cast<int16_t>(r.y0), y1 = static_cast<int16_t>(r.y1);
+        const uint8_t* c = currentBytes;
+        const SpanVertex corners[4] = {{x0, y0, {c[0], c[1], c[2], c[3]}},
+                                       {x1, y0, {c[0], c[1], c[2], c[3]}},
+                                       {x1, y1, {c[0], c[1], c[2], c[3]}},
+                                       {x0, y1, {c[0], c[1], c[2], c[3]}}};
+        spanVertices.insert(spanVertices.end(), corners, corners + 4);
     }
-    return true;
 }
 
-static void pushSegment(const float* clipA, const float* clipB) {
-    float a[4], b[4];
-    memcpy(a, clipA, sizeof a);
-    memcpy(b, clipB, sizeof b);
-    if (!clipDepth(a, b) || a[3] <= 0 || b[3] <= 0) return;
-    float ax, ay, bx, by;
-    toWindow(a, ax, ay);
-    toWindow(b, bx, by);
-    lineSpans(ax, ay, bx, by, lineWidth, viewportW, viewportH, rasterScratch);
-    pushRects(rasterScratch);
+static const float* currentMvp() {
+    if (bMvpStale) {
+        matrixMultiply(mvp.m, projection.m, modelview[depth].m);
+        bMvpStale = false;
+    }
+    return mvp.m;
 }
 
-static void pushLines(GLenum mode, int count) {
-    if (mode == GL_LINES) {
-        for (int i = 0; i + 1 < count; i += 2) pushSegment(&clipScratch[i * 4], &clipScratch[(i + 1) * 4]);
-        return;
-    }
-    for (int i = 0; i + 1 < count; i++) pushSegment(&clipScratch[i * 4], &clipScratch[(i + 1) * 4]);
-    if (mode == GL_LINE_LOOP && count > 1) pushSegment(&clipScratch[(count - 1) * 4], &clipScratch[0]);
-}
-
-// GL discards a point whose centre lies outside the view volume.
-static void pushPoints(int count) {
-    for (int i = 0; i < count; i++) {
-        const float* c = &clipScratch[i * 4];
-        if (c[3] <= 0 || c[0] < -c[3] || c[0] > c[3] || c[1] < -c[3] || c[1] > c[3] || c[2] < -c[3] || c[2] > c[3])
-            continue;
-        float x, y;
-        toWindow(c, x, y);
-        rasterScratch.resize(1);
-        if (pointSquare(x, y, pointSize, viewportW, viewportH, rasterScratch[0])) pushRects(rasterScratch);
-    }
+// A colour component as the colour buffer stores it: 0..1 to 0..255, nearest.
+static uint8_t toByte(float f) {
+    const float clamped = f < 0 ? 0 : (f > 1 ? 1 : f);
+    return static_cast<uint8_t>(std::lround(clamped * 255.0f));
 }
 
 // --- Frame ---
 void rendererSetupDefaults() {
-    if (!program) makeProgram();
+    if (!spanProgram) makeObjects();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     appliedBlendMode = -1;  // known from here on
     applyBlendMode(OF_BLENDMODE_DISABLED);
     blendMode = batchBlendMode = OF_BLENDMODE_DISABLED;
-    setIdentity(projection);
+    matrixIdentity(projection);
     depth = 0;
-    setIdentity(modelview[0]);
+    matrixIdentity(modelview[0]);
     bMvpStale = true;
 }
 
@@ -483,17 +379,7 @@ void rendererClear(const float rgba[4]) {
 }
 
 void rendererSetupScreen(int w, int h) {
-    const float halfH = 0.5f * h;
-    const float halfW = 0.5f * w;
-    const float dist = halfH / kTanHalfFovY;
-    const float aspect = static_cast<float>(w) / static_cast<float>(h);
-    setIdentity(projection);
-    perspective(projection, 60.0f, aspect, dist / 10.0f, dist * 10.0f);
-    Matrix& m = modelview[depth];  // as GL loads the top of the stack, whatever its depth
-    setIdentity(m);
-    lookAt(m, halfW, halfH, dist, halfW, halfH, 0, 0, 1, 0);
-    scale(m, 1, -1, 1);
-    translate(m, 0, static_cast<float>(-h), 0);
+    screenMatrices(w, h, projection, modelview[depth]);  // as GL loads the top of the stack, whatever its depth
     bMvpStale = true;
 }
 
@@ -503,17 +389,17 @@ void rendererFlush() {
 
 // --- Matrices ---
 void rendererTranslate(float x, float y, float z) {
-    translate(modelview[depth], x, y, z);
+    matrixTranslate(modelview[depth], x, y, z);
     bMvpStale = true;
 }
 
 void rendererScale(float x, float y, float z) {
-    scale(modelview[depth], x, y, z);
+    matrixScale(modelview[depth], x, y, z);
     bMvpStale = true;
 }
 
 void rendererRotate(float degrees, float axisX, float axisY, float axisZ) {
-    rotate(modelview[depth], degrees, axisX, axisY, axisZ);
+    matrixRotate(modelview[depth], degrees, axisX, axisY, axisZ);
     bMvpStale = true;
 }
 
@@ -531,10 +417,10 @@ void rendererPopMatrix() {
 
 // --- State ---
 void rendererColor(float red, float green, float blue, float alpha) {
-    currentColor[0] = red;
-    currentColor[1] = green;
-    currentColor[2] = blue;
-    currentColor[3] = alpha;
+    currentBytes[0] = toByte(red);
+    currentBytes[1] = toByte(green);
+    currentBytes[2] = toByte(blue);
+    currentBytes[3] = toByte(alpha);
 }
 
 void rendererLineWidth(float width) {
@@ -546,7 +432,7 @@ void rendererPointSize(float size) {
 }
 
 void rendererBlendMode(int mode) {
-    blendMode = mode;  // the batch changes at the next vertex of another blending
+    blendMode = mode;  // the batch changes at the next thing drawn with other blending
 }
 
 void rendererBeginSmoothing() {}
@@ -560,25 +446,35 @@ void rendererDraw(GLenum mode, const float* vertices, int dims, int count) {
     clipScratch.resize(static_cast<size_t>(count) * 4);
     for (int i = 0; i < count; i++) {
         const float* v = vertices + i * dims;
-        toClip(m, v[0], v[1], dims == 3 ? v[2] : 0.0f, &clipScratch[i * 4]);
+        vertexToClip(m, v[0], v[1], dims == 3 ? v[2] : 0.0f, &clipScratch[static_cast<size_t>(i) * 4]);
     }
+    const float* clip = clipScratch.data();
     switch (mode) {
     case GL_TRIANGLES:
+        triangleSpans(RasterTriangles::List, clip, count, viewportW, viewportH, rasterScratch);
+        break;
     case GL_TRIANGLE_FAN:
+        triangleSpans(RasterTriangles::Fan, clip, count, viewportW, viewportH, rasterScratch);
+        break;
     case GL_TRIANGLE_STRIP:
-        pushTriangles(mode, count);
+        triangleSpans(RasterTriangles::Strip, clip, count, viewportW, viewportH, rasterScratch);
         break;
     case GL_LINES:
+        lineSpans(RasterLines::List, clip, count, lineWidth, viewportW, viewportH, rasterScratch);
+        break;
     case GL_LINE_STRIP:
+        lineSpans(RasterLines::Strip, clip, count, lineWidth, viewportW, viewportH, rasterScratch);
+        break;
     case GL_LINE_LOOP:
-        pushLines(mode, count);
+        lineSpans(RasterLines::Loop, clip, count, lineWidth, viewportW, viewportH, rasterScratch);
         break;
     case GL_POINTS:
-        pushPoints(count);
+        pointSpans(clip, count, pointSize, viewportW, viewportH, rasterScratch);
         break;
     default:
-        break;
+        return;
     }
+    pushSpans(rasterScratch);
 }
 
 void rendererBitmapString(const char* text, float x, float y) {
@@ -627,7 +523,7 @@ void rendererBitmapString(const char* text, float x, float y) {
         }
         penX += width;
     }
-    pushRects(rasterScratch);
+    pushSpans(rasterScratch);
 }
 
 // --- Textures ---
@@ -661,17 +557,210 @@ int rendererMaxTextureSize() {
 }
 
 void rendererDrawTexture(unsigned texture, const float* corners, const float* texCoords, bool bAlphaOver) {
-    prepare(4, blendMode == OF_BLENDMODE_DISABLED && bAlphaOver ? OF_BLENDMODE_ALPHA : blendMode, texture);
+    prepareTextured(BatchKind::Textured, texture, texturedBlendMode(bAlphaOver), 4);
     const float* m = currentMvp();
-    const uint16_t base = nextIndex();
     for (int i = 0; i < 4; i++) {
-        float clip[4];
-        toClip(m, corners[i * 2], corners[i * 2 + 1], 0, clip);
-        pushVertex(clip, texCoords[i * 2], texCoords[i * 2 + 1], 1);
+        TextureVertex v;
+        vertexToClip(m, corners[i * 2], corners[i * 2 + 1], 0, v.clip);
+        v.s = texCoords[i * 2];
+        v.t = texCoords[i * 2 + 1];
+        memcpy(v.rgba, currentBytes, sizeof v.rgba);
+        textureVertices.push_back(v);
     }
-    const uint16_t fan[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                             base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
-    batchIndices.insert(batchIndices.end(), fan, fan + 6);
+}
+
+// --- Off-screen buffers ---
+unsigned rendererNewFramebuffer(unsigned texture, int w, int h) {
+    flushBatch();
+    GLuint framebuffer = 0, depthBuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    // A depth buffer, as the native buffers have (the native rasteriser
+    // clips as the raster model says only with one).
+    glGenRenderbuffers(1, &depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const bool bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, boundFramebuffer);
+    if (!bComplete) {
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &depthBuffer);
+        return 0;
+    }
+    buffers.push_back({framebuffer, depthBuffer});
+    return framebuffer;
+}
+
+void rendererDeleteFramebuffer(unsigned framebuffer) {
+    for (size_t i = 0; i < buffers.size(); i++) {
+        if (buffers[i].framebuffer != framebuffer) continue;
+        GLuint names[2] = {buffers[i].framebuffer, buffers[i].depth};
+        glDeleteFramebuffers(1, &names[0]);
+        glDeleteRenderbuffers(1, &names[1]);
+        buffers.erase(buffers.begin() + static_cast<long>(i));
+        return;
+    }
+}
+
+void rendererBeginFramebuffer(unsigned framebuffer, int w, int h) {
+    flushBatch();
+    framebufferBefore = boundFramebuffer;
+    viewportBeforeW = viewportW;
+    viewportBeforeH = viewportH;
+    projectionBefore = projection;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    boundFramebuffer = framebuffer;
+    viewportW = w;
+    viewportH = h;
+    glViewport(0, 0, w, h);
+    rendererSetupScreen(w, h);
+}
+
+void rendererEndFramebuffer() {
+    flushBatch();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebufferBefore);
+    boundFramebuffer = framebufferBefore;
+    viewportW = viewportBeforeW;
+    viewportH = viewportBeforeH;
+    glViewport(0, 0, viewportW, viewportH);
+    projection = projectionBefore;
+    bMvpStale = true;
+}
+
+void rendererReadFramebuffer(unsigned framebuffer, int w, int h, unsigned char* rgba) {
+    flushBatch();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glBindFramebuffer(GL_FRAMEBUFFER, boundFramebuffer);
+}
+
+// --- Meshes ---
+// A mesh's triangles of its own colours or texture go to WebGL as triangles
+// in clip coordinates (the colours interpolated by the browser, so a
+// gradient may be a step off in a channel); everything else, as every
+// other shape, becomes the native rasteriser's rectangles, a colour each.
+void rendererDrawMesh(GLenum mode, const float* vertices, int count, const float* colors, const float* texCoords,
+                      unsigned texture, const unsigned* indices, int indexCount) {
+    const int n = indices ? indexCount : count;
+    if (n <= 0) return;
+    const float* m = currentMvp();
+    meshClip.resize(static_cast<size_t>(n) * 4);
+    meshColours.resize(static_cast<size_t>(n) * 4);
+    meshTexCoords.resize(static_cast<size_t>(n) * 2);
+    for (int i = 0; i < n; i++) {
+        const int v = indices ? static_cast<int>(indices[i]) : i;
+        vertexToClip(m, vertices[v * 3], vertices[v * 3 + 1], vertices[v * 3 + 2], &meshClip[static_cast<size_t>(i) * 4]);
+        for (int c = 0; c < 4; c++) meshColours[static_cast<size_t>(i) * 4 + c] = colors ? toByte(colors[v * 4 + c]) : currentBytes[c];
+        if (texture && texCoords) {
+            meshTexCoords[static_cast<size_t>(i) * 2] = texCoords[v * 2];
+            meshTexCoords[static_cast<size_t>(i) * 2 + 1] = texCoords[v * 2 + 1];
+        }
+    }
+    const bool bTriangles = mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN;
+    uint8_t saved[4];
+    memcpy(saved, currentBytes, sizeof saved);
+    auto sameColour = [](const uint8_t* a, const uint8_t* b) { return memcmp(a, b, 4) == 0; };
+
+    if (bTriangles && (texture || colors)) {
+        // Each triangle, in GL's order for the mode.
+        const int triangles = mode == GL_TRIANGLES ? n / 3 : n - 2;
+        bool bFlat = !texture;
+        for (int t = 0; t < triangles && bFlat; t++) {
+            const int a = mode == GL_TRIANGLES ? t * 3 : (mode == GL_TRIANGLE_FAN ? 0 : t);
+            const int b = mode == GL_TRIANGLES ? t * 3 + 1 : t + 1, c = mode == GL_TRIANGLES ? t * 3 + 2 : t + 2;
+            bFlat = sameColour(&meshColours[a * 4], &meshColours[b * 4]) && sameColour(&meshColours[a * 4], &meshColours[c * 4]);
+        }
+        if (!bFlat) {
+            if (!texture && !whiteTexture) {
+                whiteTexture = rendererNewTexture();
+                const unsigned char white[4] = {255, 255, 255, 255};
+                rendererTextureImage(whiteTexture, 1, 1, white);
+            }
+            const unsigned sampled = texture ? texture : whiteTexture;
+            const int blend = texture ? texturedBlendMode(true) : blendMode;
+            for (int t = 0; t < triangles; t++) {
+                const int a = mode == GL_TRIANGLES ? t * 3 : (mode == GL_TRIANGLE_FAN ? 0 : t);
+                const int b = mode == GL_TRIANGLES ? t * 3 + 1 : t + 1, c = mode == GL_TRIANGLES ? t * 3 + 2 : t + 2;
+                prepareTextured(BatchKind::Triangles, sampled, blend, 3);
+                for (const int k : {a, b, c}) {
+                    TextureVertex v;
+                    memcpy(v.clip, &meshClip[static_cast<size_t>(k) * 4], sizeof v.clip);
+                    v.s = texture ? meshTexCoords[static_cast<size_t>(k) * 2] : 0.5f;
+                    v.t = texture ? meshTexCoords[static_cast<size_t>(k) * 2 + 1] : 0.5f;
+                    memcpy(v.rgba, &meshColours[static_cast<size_t>(k) * 4], sizeof v.rgba);
+                    textureVertices.push_back(v);
+                }
+            }
+            return;
+        }
+        // Flat: each triangle's rectangles in its colour.
+        for (int t = 0; t < triangles; t++) {
+            const int a = mode == GL_TRIANGLES ? t * 3 : (mode == GL_TRIANGLE_FAN ? 0 : t);
+            const int b = mode == GL_TRIANGLES ? t * 3 + 1 : t + 1, c = mode == GL_TRIANGLES ? t * 3 + 2 : t + 2;
+            float tri[12];
+            memcpy(tri, &meshClip[static_cast<size_t>(a) * 4], 16);
+            memcpy(tri + 4, &meshClip[static_cast<size_t>(b) * 4], 16);
+            memcpy(tri + 8, &meshClip[static_cast<size_t>(c) * 4], 16);
+            memcpy(currentBytes, &meshColours[static_cast<size_t>(a) * 4], 4);
+            triangleSpans(RasterTriangles::List, tri, 3, viewportW, viewportH, rasterScratch);
+            pushSpans(rasterScratch);
+        }
+        memcpy(currentBytes, saved, sizeof saved);
+        return;
+    }
+    if (bTriangles) {  // one colour for all: as any filled shape
+        const RasterTriangles kind = mode == GL_TRIANGLES ? RasterTriangles::List
+                                     : mode == GL_TRIANGLE_FAN ? RasterTriangles::Fan
+                                                                : RasterTriangles::Strip;
+        triangleSpans(kind, meshClip.data(), n, viewportW, viewportH, rasterScratch);
+        pushSpans(rasterScratch);
+        return;
+    }
+    if (mode == GL_POINTS) {
+        for (int i = 0; i < n; i++) {
+            memcpy(currentBytes, &meshColours[static_cast<size_t>(i) * 4], 4);
+            pointSpans(&meshClip[static_cast<size_t>(i) * 4], 1, pointSize, viewportW, viewportH, rasterScratch);
+            pushSpans(rasterScratch);
+        }
+        memcpy(currentBytes, saved, sizeof saved);
+        return;
+    }
+    // Lines, segment by segment: a segment whose ends differ in colour is
+    // coloured, column by column (row by row), as GL interpolates along it.
+    const int segments = mode == GL_LINES ? n / 2 : (mode == GL_LINE_LOOP ? n : n - 1);
+    const ViewportMap vp = viewportMap(viewportW, viewportH);
+    for (int sgm = 0; sgm < segments; sgm++) {
+        const int a = mode == GL_LINES ? sgm * 2 : sgm, b = mode == GL_LINES ? sgm * 2 + 1 : (sgm + 1) % n;
+        float seg[8];
+        memcpy(seg, &meshClip[static_cast<size_t>(a) * 4], 16);
+        memcpy(seg + 4, &meshClip[static_cast<size_t>(b) * 4], 16);
+        lineSpans(RasterLines::List, seg, 2, lineWidth, viewportW, viewportH, rasterScratch);
+        const uint8_t* ca = &meshColours[static_cast<size_t>(a) * 4];
+        const uint8_t* cb = &meshColours[static_cast<size_t>(b) * 4];
+        if (sameColour(ca, cb)) {
+            memcpy(currentBytes, ca, 4);
+            pushSpans(rasterScratch);
+            continue;
+        }
+        float da[2], db[2];
+        clipToDevice(seg, vp, da);
+        clipToDevice(seg + 4, vp, db);
+        const float ay = static_cast<float>(viewportH) - da[1], by = static_cast<float>(viewportH) - db[1];
+        const bool bXMajor = std::fabs(db[0] - da[0]) >= std::fabs(by - ay);
+        for (const RasterSpan& r : rasterScratch) {
+            const float centre = bXMajor ? 0.5f * (r.x0 + r.x1) : 0.5f * (r.y0 + r.y1);
+            const float from = bXMajor ? da[0] : ay, to = bXMajor ? db[0] : by;
+            float t = to != from ? (centre - from) / (to - from) : 0;
+            t = t < 0 ? 0 : (t > 1 ? 1 : t);
+            for (int c = 0; c < 4; c++) currentBytes[c] = static_cast<uint8_t>(std::lround(ca[c] + t * (cb[c] - ca[c])));
+            oneSpan[0] = r;
+            pushSpans(oneSpan);
+        }
+    }
+    memcpy(currentBytes, saved, sizeof saved);
 }
 
 // --- Read-back ---
