@@ -271,12 +271,26 @@ TEST_F(ServedFolder, KeepsAConnectionAliveUntilItIdles) {
     EXPECT_GE(closed + c.connectedAt - lastAnswer, WebServer::kIdleTimeoutMs - 500);
     EXPECT_TRUE(c.buffer.empty()) << "sent on an idle connection: " << c.buffer;
 
-    for (const std::string& request : {get("/page.html"), std::string("GET /page.html HTTP/1.0\r\n\r\n")}) {
+    // A body is never read: its request is answered and the connection closed.
+    const struct {
+        std::string request;
+        std::string status;
+    } ending[] = {
+        {get("/page.html"), "HTTP/1.1 200 OK"},
+        {"GET /page.html HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK"},
+        {"POST /page.html HTTP/1.1\r\nContent-Length: 5\r\n\r\nGET /", "HTTP/1.1 405 Method Not Allowed"},
+    };
+    for (const auto& e : ending) {
         Client once(server->port());
-        ASSERT_TRUE(once.send(request));
-        EXPECT_EQ(once.response(2000).body, kPage) << request;
-        EXPECT_GE(once.closedAfter(1000), 0) << request;
+        ASSERT_TRUE(once.send(e.request));
+        EXPECT_EQ(once.response(2000).status, e.status) << e.request;
+        EXPECT_GE(once.closedAfter(1000), 0) << e.request;
+        EXPECT_TRUE(once.buffer.empty()) << e.request << " then " << once.buffer;
     }
+    Client kept(server->port());
+    ASSERT_TRUE(kept.send("GET /page.html HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n"));
+    EXPECT_EQ(kept.response(2000).header("connection"), "keep-alive");
+    EXPECT_LT(kept.closedAfter(1000), 0) << "an HTTP/1.0 client that asks to keep the connection";
 }
 
 // Past the bound on open connections, a new one gets a short 503 and is
@@ -317,9 +331,12 @@ TEST_F(ServedFolder, AnswersEachRequestWithTheStatusAndReasonOfItsCode) {
         {get("/sub/../sub/inner.html"), ok},
         {get("/in"), ok},  // a link within the folder
         {get("/sub/inner.html?v=2#top"), ok},
+        {get("/sub%2finner%2Ehtml"), ok},
         {get("http://127.0.0.1/page.html"), ok},
         {"POST /page.html HTTP/1.1\r\nContent-Length: 3\r\n" + host + "a=1", notAllowed},
         {"PUT /page.html HTTP/1.1\r\nContent-Length: 3\r\n" + host + "abc", notAllowed},
+        // never read, a body this long still leaves the answer to be read
+        {"POST /page.html HTTP/1.1\r\nContent-Length: 4000000\r\n" + host + std::string(4000000, 'b'), notAllowed},
         {"DELETE /page.html HTTP/1.1\r\n" + host, notAllowed},
         {"OPTIONS * HTTP/1.1\r\n" + host, notAllowed},
         {get("/../build-web-other/x"), notFound},
