@@ -185,7 +185,7 @@ static std::string headOf(int code, const char* type, long long length, bool bKe
 static void closeGracefully(const WebServer::Shared& s, int fd) {
     shutdown(fd, SHUT_WR);
     const int64_t until = monotonicMs() + kLingerMs;
-    char drop[4096];
+    char drop[65536];
     while (waitFor(s, fd, POLLIN, until) == Wait::Ready) {
         const ssize_t n = recv(fd, drop, sizeof drop, 0);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) break;
@@ -439,7 +439,7 @@ static void acceptConnections(WebServer::Shared* s) {
         if (polled[0].revents) break;
         const int64_t now = monotonicMs();
         for (size_t i = refused.size(); i-- > 0;) {
-            char drop[4096];
+            char drop[65536];
             const bool bReadable = polled[i + 2].revents != 0;
             if ((bReadable && recv(refused[i].fd, drop, sizeof drop, MSG_DONTWAIT) <= 0) || now >= refused[i].until) {
                 close(refused[i].fd);

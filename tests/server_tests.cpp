@@ -302,8 +302,12 @@ TEST_F(ServedFolder, AnswersPastItsBoundOfConnectionsWith503) {
         holders.push_back(std::make_unique<Client>(server->port()));
         ASSERT_TRUE(holders.back()->ok()) << i;
     }
+    // Its request is never read, and one still coming when the 503 has gone
+    // out leaves the 503 to be read.
     Client extra(server->port());
-    ASSERT_TRUE(extra.ok() && extra.send(get("/page.html")));
+    ASSERT_TRUE(extra.ok() && extra.send("POST /form HTTP/1.1\r\nContent-Length: 16000000\r\n\r\n"));
+    harness::sleepMs(200);
+    EXPECT_TRUE(extra.send(std::string(16000000, 'b'))) << "reset while it sent";
     EXPECT_EQ(extra.response(1000).status, "HTTP/1.1 503 Service Unavailable");
     EXPECT_GE(extra.closedAfter(1000), 0);
 
