@@ -45,30 +45,36 @@ struct Reason {
     const char* text;
 };
 const Reason reasons[] = {
-    {200, "OK"},        {400, "Bad Request"},     {403, "Forbidden"},
-    {404, "Not Found"}, {405, "Method Not Allowed"}, {408, "Request Timeout"},
-    {431, "Request Header Fields Too Large"},     {503, "Service Unavailable"},
+    {200, "OK"},
+    {400, "Bad Request"},
+    {403, "Forbidden"},
+    {404, "Not Found"},
+    {405, "Method Not Allowed"},
+    {408, "Request Timeout"},
+    {431, "Request Header Fields Too Large"},
+    {503, "Service Unavailable"},
 };
 const char* const kTextType = "text/plain; charset=utf-8";
-const int kMaxDepth = 4;         // folders below the root that listPages looks into
+const int kMaxDepth = 4;           // folders below the root that listPages looks into
 const int kSendTimeoutMs = 10000;  // a client that takes nothing of an answer for this long is dropped
-const int kLingerMs = 1000;      // after the last answer, what the client still sends is read (and
-                                 // dropped) for up to this long, so that closing does not reset the
-                                 // connection before the client has read the answer
+// After the last answer, what the client still sends is read and dropped
+// for up to this long: a close with unread data resets the connection, and
+// the client could lose the answer it has not read yet.
+const int kLingerMs = 1000;
 const size_t kChunkBytes = 65536;  // a file goes out in pieces of this size
 
 // --- State ---
 // One server's, shared by its threads; the destructor waits for every
 // connection's thread to end before it goes.
 struct WebServer::Shared {
-    std::string root;              // resolved, no trailing slash
-    std::string prefix;            // what every served file's resolved path starts with: root + "/"
-    int listener = -1;             // the listening socket on 127.0.0.1
-    int wake[2] = {-1, -1};        // a pipe, written once to stop: readable, every poll returns
-    std::thread acceptor;          // takes the connections, refuses those past the bound
-    std::mutex lock;               // guards `open`
-    std::condition_variable ended; // a connection's thread has ended
-    int open = 0;                  // connections with a thread of their own, 0..kMaxConnections
+    std::string root;               // resolved, no trailing slash
+    std::string prefix;             // what every served file's resolved path starts with: root + "/"
+    int listener = -1;              // the listening socket on 127.0.0.1
+    int wake[2] = {-1, -1};         // a pipe, written once to stop: readable, every poll returns
+    std::thread acceptor;           // takes the connections, refuses those past the bound
+    std::mutex lock;                // guards `open`
+    std::condition_variable ended;  // a connection's thread has ended
+    int open = 0;                   // connections with a thread of their own, 0..kMaxConnections
 };
 
 // --- Helpers ---
@@ -179,9 +185,7 @@ static std::string headOf(int code, const char* type, long long length, bool bKe
 }
 
 // Closes a connection that the server ends: no more from this side, then
-// what the client still sends is read and dropped for up to kLingerMs (a
-// close with unread data would reset the connection, and the client could
-// lose the answer it has not read yet).
+// what the client still sends is dropped for up to kLingerMs.
 static void closeGracefully(const WebServer::Shared& s, int fd) {
     shutdown(fd, SHUT_WR);
     const int64_t until = monotonicMs() + kLingerMs;
