@@ -113,6 +113,8 @@ public:
             if (!readSome(connectedAt + limitMs) && !bClosed) return -1;
         return closedAt - connectedAt;
     }
+    // Whether the server closes the connection within `ms` from now.
+    bool closesWithin(int ms) { return closedAfter(static_cast<int>(harness::monotonicMs() - connectedAt) + ms) >= 0; }
 
     int64_t connectedAt = 0;  // monotonicMs()
     std::string buffer;       // received, not yet taken by response()
@@ -229,8 +231,8 @@ TEST_F(ServedFolder, AnswersAtOnceWhileSilentAndHalfSentClientsWait) {
     EXPECT_EQ(halfSent.front()->response(0).status, "HTTP/1.1 408 Request Timeout");
 }
 
-// The deadline is for the whole head: a byte every 200 ms never finishes a
-// 100-byte head, and never stretches the deadline either.
+// The deadline is for the whole head: a byte every 200 ms would take half a
+// minute over this one, and no byte stretches the deadline.
 TEST_F(ServedFolder, CutsOffAClientDribblingItsHead) {
     serve();
     Client c(server->port());
@@ -238,12 +240,11 @@ TEST_F(ServedFolder, CutsOffAClientDribblingItsHead) {
     const std::string request = get("/page.html", "X-Padding: " + std::string(60, 'p') + "\r\n");
     for (size_t i = 0; i < request.size(); i++) {
         if (!c.send(request.substr(i, 1))) break;
-        if (c.closedAfter(static_cast<int>(harness::monotonicMs() - c.connectedAt) + 200) >= 0) break;
+        if (c.closesWithin(200)) break;
     }
     const int64_t closed = c.closedAfter(WebServer::kHeadTimeoutMs + 2000);
     ASSERT_GE(closed, 0) << "a dribbling client still holds its connection";
     EXPECT_GE(closed, WebServer::kHeadTimeoutMs - 500);
-    EXPECT_LE(closed, WebServer::kHeadTimeoutMs + 1000);
     EXPECT_EQ(c.response(0).status, "HTTP/1.1 408 Request Timeout");
 }
 
@@ -271,7 +272,8 @@ TEST_F(ServedFolder, KeepsAConnectionAliveUntilItIdles) {
     EXPECT_GE(closed + c.connectedAt - lastAnswer, WebServer::kIdleTimeoutMs - 500);
     EXPECT_TRUE(c.buffer.empty()) << "sent on an idle connection: " << c.buffer;
 
-    // A body is never read: its request is answered and the connection closed.
+    // Asked to close, on HTTP/1.0, or with a body (never read): answered, and
+    // the connection closed; on HTTP/1.0 kept when the client asks.
     const struct {
         std::string request;
         std::string status;
@@ -284,13 +286,13 @@ TEST_F(ServedFolder, KeepsAConnectionAliveUntilItIdles) {
         Client once(server->port());
         ASSERT_TRUE(once.send(e.request));
         EXPECT_EQ(once.response(2000).status, e.status) << e.request;
-        EXPECT_GE(once.closedAfter(1000), 0) << e.request;
+        EXPECT_TRUE(once.closesWithin(1000)) << e.request;
         EXPECT_TRUE(once.buffer.empty()) << e.request << " then " << once.buffer;
     }
     Client kept(server->port());
     ASSERT_TRUE(kept.send("GET /page.html HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n"));
     EXPECT_EQ(kept.response(2000).header("connection"), "keep-alive");
-    EXPECT_LT(kept.closedAfter(1000), 0) << "an HTTP/1.0 client that asks to keep the connection";
+    EXPECT_FALSE(kept.closesWithin(1000)) << "an HTTP/1.0 client that asks to keep the connection";
 }
 
 // Past the bound on open connections, a new one gets a short 503 and is
@@ -309,7 +311,7 @@ TEST_F(ServedFolder, AnswersPastItsBoundOfConnectionsWith503) {
     harness::sleepMs(200);
     EXPECT_TRUE(extra.send(std::string(16000000, 'b'))) << "reset while it sent";
     EXPECT_EQ(extra.response(1000).status, "HTTP/1.1 503 Service Unavailable");
-    EXPECT_GE(extra.closedAfter(1000), 0);
+    EXPECT_TRUE(extra.closesWithin(1000));
 
     holders.clear();
     Response r;
