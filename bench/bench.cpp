@@ -10,6 +10,7 @@
 // every frame; with --web, measures the web build's pages in a headless
 // browser (web.cpp). Prints a Markdown table and the verdict on each target;
 // exits 1 when a target is missed.
+#include "stress.h"
 #include "web.h"
 
 #include "Files.h"
@@ -71,6 +72,7 @@ struct Options {
     bool bAlloc = true;          // the allocation count
     bool bSameFrame = false;     // the same-output, same-pixels check instead
     bool bRecord = true;         // the recorder's speed
+    bool bStress = true;         // the stress scene (in the page too with --web)
     bool bOwnServer = false;     // run on a private Xvfb rather than $DISPLAY
     bool bWeb = false;           // the web build's pages too
     std::string webTree = MOUSESKETCH_WEB_TREE;
@@ -593,7 +595,8 @@ bool recordingSpeed(const Options& o) {
 void usage() {
     fprintf(stderr,
             "usage: mousesketch_bench [--rounds N] [--seconds S] [--warmup S] [--alloc-frames N]\n"
-            "                         [--soak-frames N] [--no-compare] [--no-alloc] [--no-record] [--same-frame]\n"
+            "                         [--soak-frames N] [--no-compare] [--no-alloc] [--no-record] [--no-stress]\n"
+            "                         [--same-frame]\n"
             "                         [--own-server] [--web] [--no-web] [--web-tree DIR]\n"
             "Runs under $DISPLAY, or with --own-server on a private Xvfb; the programs are taken\n"
             "from this executable's directory. GALLIUM_DRIVER defaults to llvmpipe and\n"
@@ -621,6 +624,11 @@ bool run(const Options& o) {
     if (o.bAlloc) ok = allocations(dpy, o) && ok;
     if (o.soakFrames > 0) ok = soak(dpy, o) && ok;
     XCloseDisplay(dpy);
+    StressOptions stress;
+    stress.dir = o.dir;
+    stress.display = o.display;
+    stress.webTree = o.webTree;
+    if (o.bStress) ok = stressNative(stress) && ok;
     if (o.bRecord) ok = recordingSpeed(o) && ok;
     if (o.bWeb) {
         WebBenchOptions w;
@@ -631,6 +639,7 @@ bool run(const Options& o) {
         w.nativeUpdatesPerSecond = nativeUpdates;
         w.nativeCpuMsPerUpdate = nativeCpuMs;
         ok = webPages(w) && ok;
+        if (o.bStress) ok = stressWeb(stress) && ok;
     }
 
     // The benchmark itself keeps about one core busy; beyond half the cores
@@ -662,6 +671,7 @@ int main(int argc, char** argv) {
         else if (a == "--no-alloc") o.bAlloc = false;
         else if (a == "--same-frame") o.bSameFrame = true;
         else if (a == "--no-record") o.bRecord = false;
+        else if (a == "--no-stress") o.bStress = false;
         else if (a == "--own-server") o.bOwnServer = true;
         else if (a == "--web") o.bWeb = true;
         else if (a == "--no-web") o.bWeb = false;

@@ -1,15 +1,17 @@
 # The framework's dependencies in the browser, under the names the native
 # build finds them by, so that the framework and the sketches link the same
 # targets on both platforms:
-#   OpenGL::GL        Emscripten's immediate-mode emulation over WebGL 1
-#   OpenGL::GLU       GLU's own tessellator, error strings and projection,
-#                     compiled from the Debian source package libglu:
-#                     Emscripten ships no tessellator, and its gluLookAt
-#                     leaves the matrix as it is
+#   OpenGL::GL        WebGL 1, through Emscripten's bindings of its calls;
+#                     the framework's own renderer draws with it
+#                     (graphics/ofRendererWebGL.cpp), with no emulation of
+#                     fixed-function GL
+#   OpenGL::GLU       GLU's own tessellator and error strings, compiled from
+#                     the Debian source package libglu: Emscripten ships no
+#                     tessellator
 #   GLUT::GLUT        Emscripten's GLUT (the canvas and its context), and the
 #                     data of GLUT's bitmap fonts, which it lacks, from the
-#                     Debian source package freeglut (the framework draws
-#                     them: app/ofAppGlutPlatformWebGL.cpp)
+#                     Debian source package freeglut (the renderer draws
+#                     them)
 #   Poco::Foundation  the part of Poco Foundation that the event templates
 #                     call (they are headers but for these five files), from
 #                     the Debian source package poco
@@ -34,17 +36,16 @@ foreach(probe "${_glu}/src/libtess/tess.c" "${_poco}/src/Mutex.cpp" "${_freeglut
   endif()
 endforeach()
 
-# The immediate-mode emulation: without the unsafe optimisations, which skip
-# state changes that the fixed-function pipeline relies on.
+# WebGL 1 only: the renderer needs nothing of WebGL 2.
 add_library(mousesketch_web_gl INTERFACE)
-target_link_options(mousesketch_web_gl INTERFACE "SHELL:-s LEGACY_GL_EMULATION=1" "SHELL:-s GL_UNSAFE_OPTS=0")
+target_link_options(mousesketch_web_gl INTERFACE "SHELL:-s MAX_WEBGL_VERSION=1")
 add_library(OpenGL::GL ALIAS mousesketch_web_gl)
 
 # priorityq-heap.c is included by priorityq.c.
 set(_glu_sources)
 foreach(file libtess/dict.c libtess/geom.c libtess/memalloc.c libtess/mesh.c libtess/normal.c
              libtess/priorityq.c libtess/render.c libtess/sweep.c libtess/tess.c libtess/tessmono.c
-             libutil/error.c libutil/glue.c libutil/project.c)
+             libutil/error.c libutil/glue.c)
   list(APPEND _glu_sources "${_glu}/src/${file}")
 endforeach()
 add_library(mousesketch_web_glu STATIC ${_glu_sources})

@@ -67,6 +67,11 @@ std::string jsonText(const Json& object) {
 }
 
 // --- Browser ---
+WebGL Browser::webGL() {
+    const char* chosen = getenv("MOUSESKETCH_WEBGL");
+    return chosen && strcmp(chosen, "swiftshader") == 0 ? WebGL::SwiftShader : WebGL::Llvmpipe;
+}
+
 std::string Browser::find(std::string& error) {
     const char* chosen = getenv("MOUSESKETCH_CHROMIUM");
     if (chosen && *chosen) {
@@ -101,14 +106,19 @@ bool Browser::start(std::string& error, int width, int height, const std::vector
         // Nothing of the browser's own reaches out: the machine may have no network.
         "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
         "--disable-component-update", "--disable-sync", "--disable-extensions", "--mute-audio",
-        // WebGL on Mesa's llvmpipe, the rasteriser that draws the native
-        // frames the pages are compared with (GL ES through EGL without a
-        // display: EGL_PLATFORM below). Chromium's own SwiftShader decides
-        // many edge pixels otherwise.
-        "--use-angle=gl-egl", "--ignore-gpu-blocklist",
         // Timers and frames of a page in the background are not slowed down.
         "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
         "--window-size=" + std::to_string(width) + "," + std::to_string(height)};
+    // WebGL on Mesa's llvmpipe, the rasteriser that draws the native frames
+    // the pages are compared with (GL ES through EGL without a display:
+    // EGL_PLATFORM below); or on SwiftShader, Chromium's own, the WebGL of a
+    // machine without a GPU, with the limits of most browsers' (lines one
+    // pixel wide).
+    if (webGL() == WebGL::SwiftShader) {
+        args.insert(args.end(), {"--use-angle=swiftshader", "--enable-unsafe-swiftshader"});
+    } else {
+        args.insert(args.end(), {"--use-angle=gl-egl", "--ignore-gpu-blocklist"});
+    }
     args.insert(args.end(), flags.begin(), flags.end());
     args.push_back("about:blank");
     // Chromium refuses to run as root inside its sandbox.

@@ -30,6 +30,9 @@ struct BrowserEvent {
     std::string session;
 };
 
+// The WebGL a browser draws with.
+enum class WebGL { Llvmpipe, SwiftShader };
+
 class Browser {
 public:
     Browser() = default;
@@ -42,10 +45,15 @@ public:
     // `error` saying how to get one, when there is none.
     static std::string find(std::string& error);
 
+    // The WebGL of the browsers started: $MOUSESKETCH_WEBGL, "llvmpipe" (the
+    // default: Mesa's, the native tests' rasteriser) or "swiftshader"
+    // (Chromium's own).
+    static WebGL webGL();
+
     // Starts it headless with a viewport of width x height CSS pixels and
-    // WebGL on Mesa's llvmpipe (software, the native tests' rasteriser), with
-    // no X server; `flags` are added to its command line (--disable-webgl,
-    // say). False, with `error`, when it does not start or does not answer.
+    // WebGL as webGL() says (in software either way), with no X server;
+    // `flags` are added to its command line (--disable-webgl, say). False,
+    // with `error`, when it does not start or does not answer.
     bool start(std::string& error, int width = 1280, int height = 1024, const std::vector<std::string>& flags = {});
     pid_t pid() const { return browserPid; }
 

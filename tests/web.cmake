@@ -56,11 +56,18 @@ if(NOT MOUSESKETCH_SANITIZE)
     MOUSESKETCH_MINIMAL_RECORDER="$<TARGET_FILE:mousesketch-minimal-record>"
     MOUSESKETCH_GENERATIVE_RECORDER="$<TARGET_FILE:mousesketch-generative-record>"
     MOUSESKETCH_IMAGES_RECORDER="$<TARGET_FILE:mousesketch-images-record>"
+    MOUSESKETCH_LINES_RECORDER="$<TARGET_FILE:mousesketch-lines-record>"
     MOUSESKETCH_EXAMPLE_SHAPES="$<TARGET_FILE:mousesketch-shapes>"
     MOUSESKETCH_PROBE="$<TARGET_FILE:mousesketch-probe>")
   add_dependencies(mousesketch_web_tests mousesketch-record mousesketch-shapes-record mousesketch-minimal-record mousesketch-shapes
-                   mousesketch-generative-record mousesketch-images-record mousesketch-probe)
+                   mousesketch-generative-record mousesketch-images-record mousesketch-lines-record mousesketch-probe)
   mousesketch_target_options(mousesketch_web_tests)
+  # Every browser test under two WebGLs: Mesa's llvmpipe (the native frames'
+  # rasteriser) and Chromium's SwiftShader (a machine without a GPU, and the
+  # limits of most browsers' WebGL: lines one pixel wide).
   gtest_discover_tests(mousesketch_web_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED web_pages LABELS web)
+  gtest_discover_tests(mousesketch_web_tests DISCOVERY_TIMEOUT 60 TEST_PREFIX swiftshader:
+                       PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED web_pages LABELS web
+                                  ENVIRONMENT MOUSESKETCH_WEBGL=swiftshader)
 endif()

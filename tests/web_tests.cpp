@@ -80,14 +80,29 @@ std::vector<uint8_t> rgbaOf(const std::string& path) {
     return rgba;
 }
 
-// How a frame of the page compares with the native one. Both are drawn by
-// Mesa's llvmpipe (the browser's WebGL runs on it too), but not through the
-// same arithmetic: the browser's GL emulation transforms a vertex by the
-// modelview and then the projection matrix, GL's fixed function by their
-// product, and the two round differently in the last bit. A pixel whose
-// centre an edge passes that close to may then differ: it lies on an edge
-// between the same two colours in both frames. Anything else (a shape
-// missing, moved, of another colour) is off such an edge.
+// How a frame of the page compares with the native one. The page's renderer
+// draws lines, points, text and filled shapes as the very pixels the native
+// rasteriser (Mesa's llvmpipe) covers, on any WebGL; textured quads (images)
+// are rasterised by the browser's WebGL from the same clip coordinates, so a
+// pixel whose centre one of their edges passes within a rounding error of
+// may differ: it lies on an edge between the same two colours in both
+// frames. Anything else (a shape missing, moved, of another colour) is off
+// such an edge. SwiftShader blends in floating point where llvmpipe blends in
+// 8-bit fixed point: there a blended pixel may be 1 off in a channel, which
+// counts as the same colour.
+int channelTolerance() {
+    return harness::Browser::webGL() == harness::WebGL::SwiftShader ? 1 : 0;
+}
+
+bool sameColour(uint32_t a, uint32_t b) {
+    const int tolerance = channelTolerance();
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
 struct Comparison {
     long differing = 0;  // pixels of another colour
     long offEdge = 0;    // of those, pixels whose colour in either frame is nowhere within one pixel in the other
@@ -114,7 +129,7 @@ Comparison compare(const Frame& page, const Frame& native) {
             const uint32_t n = native.at(x, y);
             if ((x + 1 < w && native.at(x + 1, y) != n) || (y + 1 < h && native.at(x, y + 1) != n)) c.edges++;
             const uint32_t p = page.at(x, y);
-            if (p == n) continue;
+            if (sameColour(p, n)) continue;
             c.differing++;
             if (!near(native, x, y, p) || !near(page, x, y, n)) c.offEdge++;
         }
@@ -191,6 +206,9 @@ protected:
             EXPECT_EQ(c.offEdge, 0) << "frame " << k << ": " << c.offEdge << " pixels differ away from any edge";
             EXPECT_LE(c.differing, c.edges / kEdgeShareDenominator)
                 << "frame " << k << ": " << c.differing << " of " << c.edges << " edge pixels differ";
+            if (bEveryPixel) {
+                EXPECT_EQ(c.differing, 0) << "frame " << k << ": pixels differ";
+            }
             perFrame += std::to_string(c.differing) + " ";
 
         }
@@ -234,10 +252,11 @@ protected:
     static long differingIn(const Frame& a, const Frame& b, int x, int y, int w, int h) {
         long n = 0;
         for (int row = y; row < y + h; row++)
-            for (int col = x; col < x + w; col++) n += a.at(col, row) != b.at(col, row);
+            for (int col = x; col < x + w; col++) n += !sameColour(a.at(col, row), b.at(col, row));
         return n;
     }
 
+    bool bEveryPixel = false;          // every frame must be the native one, pixel for pixel
     Frame last;                        // the page's latest frame
     Frame nativeLast;                  // and the native one
     int pointerX = -1, pointerY = -1;  // where the pointer was moved last
@@ -382,6 +401,14 @@ TEST_F(WebSketch, ImagesPackagedWithThePageLoadAndDrawAsNatively) {
                         "OF_ERROR: ofImage::saveImage: cannot save \"pattern-saved.bmp\": the browser writes no BMP "
                         "files (save as .png or .jpg)"),
               lines.end());
+}
+
+// Lines 1, 2 and 5 pixels wide at every 15 degrees, outlines, a strip and
+// points of several sizes: whole-pixel work, so every pixel is the native
+// one, under any WebGL (most have lines one pixel wide only).
+TEST_F(WebSketch, LinesOfEveryWidthAndPointsOfEverySizeOnTheNativePixels) {
+    bEveryPixel = true;
+    expectAsNative("tests/web/mousesketch-lines.html", MOUSESKETCH_LINES_RECORDER, 30, 12, 700, 480);
 }
 
 // --- Input and the exit sequence, against the native probe ---

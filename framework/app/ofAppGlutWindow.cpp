@@ -12,6 +12,7 @@
 #include "ofBaseApp.h"
 #include "ofEvents.h"
 #include "ofGraphics.h"
+#include "ofRenderer.h"
 #include "ofSystemUIMode.h"
 #include "ofUtils.h"
 
@@ -72,9 +73,7 @@ static void notifyKeyReleased(int key, ofKeyEventArgs& args) {
 }
 
 static void clearToBackground() {
-    const float* bg = ofBgColorPtr();
-    glClearColor(bg[0], bg[1], bg[2], bg[3]);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    rendererClear(ofBgColorPtr());
 }
 
 // --- Window ---
@@ -263,8 +262,7 @@ void ofAppGlutWindow::display() {
         bNewScreenMode = false;
     }
 
-    int height = ofGetHeight();
-    glViewport(0, 0, ofGetWidth(), height > 0 ? height : 1);
+    rendererViewport(ofGetWidth(), ofGetHeight());
 
     const bool bClearAuto = ofbClearBg();
     // The first three frames are always cleared, whatever the flag.
@@ -279,6 +277,7 @@ void ofAppGlutWindow::display() {
     // the background (the buffers' contents are undefined after a resize).
     if (!bClearAuto && nFramesSinceWindowResized <= 2) clearToBackground();
 
+    rendererFlush();
     glutSwapBuffers();
     nFramesSinceWindowResized++;
 

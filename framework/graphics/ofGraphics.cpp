@@ -1,30 +1,26 @@
 // The drawing module: the process-wide drawing state, the pixel projection,
 // colour and transforms, circles and ellipses from a cached unit-circle table,
 // rectangles, triangles, lines and points, shapes through the GLU polygon
-// tessellator, and GLUT's bitmap text. Called by the window (set-up,
-// background, projection) and by application drawing code, always on the
-// thread that owns the GL context.
+// tessellator, and bitmap text. Called by the window (set-up, background,
+// projection) and by application drawing code, always on the thread that
+// owns the GL context. Everything it draws goes through the renderer
+// (ofRenderer.h) as vertices and a primitive type.
 #include "ofGraphics.h"
 
 #include "ofAppRunner.h"
+#include "ofRenderer.h"
 #include "ofUtils.h"
 
-#define GL_GLEXT_PROTOTYPES  // glWindowPos2i (OpenGL 1.4)
 #include <GL/gl.h>
-#include <GL/glext.h>
-#include <GL/glu.h>
-#include <GL/glut.h>  // glutBitmapCharacter
+#include <GL/glu.h>  // the polygon tessellator
 
 #include <cmath>
 #include <vector>
 
 // --- Constants ---
-static const float kTanHalfFovY = 0x1.279a74p-1f;  // tan(pi/6) correctly rounded; run-time tanf is 1 ulp high
-static const int kMaxCirclePts = 1024;             // capacity of the circle tables
-static const int kDefaultCircleRes = 22;           // table built by the first circle
+static const int kMaxCirclePts = 1024;    // capacity of the circle tables
+static const int kDefaultCircleRes = 22;  // table built by the first circle
 static const double kTwoPi = 6.283185307179586;
-static void* const kBitmapFont = GLUT_BITMAP_8_BY_13;
-static const int kBitmapLineHeight = 14;  // of the 8 x 13 font: 13-pixel cells, one pixel between lines
 
 // --- State ---
 static ofStyle currentStyle;                   // mirror of the current settings
@@ -52,14 +48,10 @@ static GLenum shapeType = 0;                // primitive type announced by the t
 
 // --- Helpers ---
 static void startSmoothing() {
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    rendererBeginSmoothing();
 }
 
-// Outlines are smoothed when hinted; the caller pops with glPopAttrib on the same test.
+// Outlines are smoothed when hinted; the caller ends smoothing on the same test.
 static bool smoothOutline() {
     return bSmoothHinted && drawMode == 2.0f;
 }
@@ -74,7 +66,7 @@ static void setColor(float red, float green, float blue, float alpha) {
     const float g = clampUnit(green / 255.0f);
     const float b = clampUnit(blue / 255.0f);
     const float a = clampUnit(alpha / 255.0f);
-    glColor4f(r, g, b, a);
+    rendererColor(r, g, b, a);
     currentStyle.drawColor.red = r * 255.0f;
     currentStyle.drawColor.green = g * 255.0f;
     currentStyle.drawColor.blue = b * 255.0f;
@@ -87,8 +79,7 @@ static void setBackground(float red, float green, float blue) {
     bgColor[2] = blue / 255.0f;
     bgColor[3] = 1.0f;
     if (bBakgroundAuto) return;  // the window clears at the next frame
-    glClearColor(bgColor[0], bgColor[1], bgColor[2], bgColor[3]);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    rendererClear(bgColor);
 }
 
 // Draws the first n points of polyPoints: filled as `filled` primitives, or as
@@ -96,10 +87,8 @@ static void setBackground(float red, float green, float blue) {
 static void drawPolyPoints(int n, GLenum filled) {
     const bool bSmooth = smoothOutline();
     if (bSmooth) startSmoothing();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, polyPoints);
-    glDrawArrays(drawMode == 1.0f ? filled : GL_LINE_LOOP, 0, n);
-    if (bSmooth) glPopAttrib();
+    rendererDraw(drawMode == 1.0f ? filled : GL_LINE_LOOP, polyPoints, 2, n);
+    if (bSmooth) rendererEndSmoothing();
 }
 
 // The circle table scaled by (rx, ry) about (x, y), multiply first and then
@@ -114,11 +103,9 @@ static void drawPolyPoints(int n, GLenum filled) {
         circlePtsScaled[i * 2] = rx * circlePts[i * 2] + x;
         circlePtsScaled[i * 2 + 1] = ry * circlePts[i * 2 + 1] + y;
     }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, circlePtsScaled);
-    glDrawArrays(drawMode == 1.0f ? GL_TRIANGLE_FAN : GL_LINE_LOOP, 0, numCirclePts);
+    rendererDraw(drawMode == 1.0f ? GL_TRIANGLE_FAN : GL_LINE_LOOP, circlePtsScaled, 2, numCirclePts);
 
-    if (bSmooth) glPopAttrib();
+    if (bSmooth) rendererEndSmoothing();
 }
 
 static void releaseVertices(std::vector<double*>& list) {
@@ -173,9 +160,7 @@ static void GLAPIENTRY tessCombine(GLdouble coords[3], void*[4], GLfloat[4], voi
 }
 
 static void GLAPIENTRY tessEnd() {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, tessVertices.data());
-    glDrawArrays(shapeType, 0, static_cast<GLsizei>(tessVertices.size() / 3));
+    rendererDraw(shapeType, tessVertices.data(), 3, static_cast<int>(tessVertices.size() / 3));
     tessVertices.clear();
 }
 
@@ -185,40 +170,20 @@ static void GLAPIENTRY tessError(GLenum code) {
 
 // --- Set-up and background ---
 void ofSetupGraphicDefaults() {
-    // Positions come from a client vertex array and nothing else; no blending,
-    // no smoothing; grey background, opaque white.
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    // Positions from a vertex array and nothing else, no blending, no
+    // smoothing; grey background, opaque white.
+    rendererSetupDefaults();
     bSmoothHinted = false;
     currentStyle.bSmoothing = false;
-    glDisable(GL_BLEND);
     currentStyle.bBlending = false;
     ofBackground(200, 200, 200);
     ofSetColor(255, 255, 255, 255);
 }
 
 void ofSetupScreen() {
-    const int w = ofGetWidth();
-    int h = ofGetHeight();
-    if (h <= 0) h = 1;  // minimised window: keep the projection finite, as the viewport does
-
-    const float halfH = 0.5f * h;
-    const float halfW = 0.5f * w;
-    const float dist = halfH / kTanHalfFovY;  // a 60-degree field spans h units at this distance
-    const float aspect = static_cast<float>(w) / static_cast<float>(h);
-
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60.0f, aspect, dist / 10.0f, dist * 10.0f);
-
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(halfW, halfH, dist, halfW, halfH, 0, 0, 1, 0);
-    // (x, y, z) lands on (x, h - y, z): origin top-left, y down.
-    glScalef(1, -1, 1);
-    glTranslatef(0, static_cast<float>(-h), 0);
+    const int h = ofGetHeight();
+    // A minimised window keeps the projection finite, as the viewport does.
+    rendererSetupScreen(ofGetWidth(), h > 0 ? h : 1);
 }
 
 void ofBackground(int red, int green, int blue) {
@@ -277,8 +242,13 @@ void ofSetHexColor(int hexColor) {
 }
 
 void ofSetLineWidth(float width) {
-    glLineWidth(width);
+    rendererLineWidth(width);
     currentStyle.lineWidth = width;
+}
+
+void ofSetPointSize(float size) {
+    rendererPointSize(size);
+    currentStyle.pointSize = size;
 }
 
 ofStyle ofGetStyle() {
@@ -287,43 +257,43 @@ ofStyle ofGetStyle() {
 
 // --- Transforms ---
 void ofTranslate(float x, float y, float z) {
-    glTranslatef(x, y, z);
+    rendererTranslate(x, y, z);
 }
 
 void ofTranslate(float x, float y) {
-    glTranslatef(x, y, 0);
+    rendererTranslate(x, y, 0);
 }
 
 void ofScale(float x, float y, float z) {
-    glScalef(x, y, z);
+    rendererScale(x, y, z);
 }
 
 void ofRotate(float degrees) {
-    glRotatef(degrees, 0, 0, 1);
+    rendererRotate(degrees, 0, 0, 1);
 }
 
 void ofRotate(float degrees, float axisX, float axisY, float axisZ) {
-    glRotatef(degrees, axisX, axisY, axisZ);
+    rendererRotate(degrees, axisX, axisY, axisZ);
 }
 
 void ofRotateX(float degrees) {
-    glRotatef(degrees, 1, 0, 0);
+    rendererRotate(degrees, 1, 0, 0);
 }
 
 void ofRotateY(float degrees) {
-    glRotatef(degrees, 0, 1, 0);
+    rendererRotate(degrees, 0, 1, 0);
 }
 
 void ofRotateZ(float degrees) {
-    glRotatef(degrees, 0, 0, 1);
+    rendererRotate(degrees, 0, 0, 1);
 }
 
 void ofPushMatrix() {
-    glPushMatrix();
+    rendererPushMatrix();
 }
 
 void ofPopMatrix() {
-    glPopMatrix();
+    rendererPopMatrix();
 }
 
 // --- Circles and lines ---
@@ -384,18 +354,14 @@ void ofLine(float x1, float y1, float x2, float y2) {
     linePoints[1] = y1;
     linePoints[2] = x2;
     linePoints[3] = y2;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, linePoints);
-    glDrawArrays(GL_LINES, 0, 2);
-    if (bSmoothHinted) glPopAttrib();
+    rendererDraw(GL_LINES, linePoints, 2, 2);
+    if (bSmoothHinted) rendererEndSmoothing();
 }
 
 void ofDrawPoint(float x, float y) {
     polyPoints[0] = x;
     polyPoints[1] = y;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, polyPoints);
-    glDrawArrays(GL_POINTS, 0, 1);
+    rendererDraw(GL_POINTS, polyPoints, 2, 1);
 }
 
 // --- Shapes ---
@@ -441,9 +407,7 @@ void ofEndShape(bool close) {
                 points[i * 2] = static_cast<float>(polyVertices[currentStartVertex + i][0]);
                 points[i * 2 + 1] = static_cast<float>(polyVertices[currentStartVertex + i][1]);
             }
-            glEnableClientState(GL_VERTEX_ARRAY);
-            glVertexPointer(2, GL_FLOAT, 0, points);
-            glDrawArrays(GL_LINE_STRIP, 0, n);
+            rendererDraw(GL_LINE_STRIP, points, 2, n);
             delete[] points;
         }
         deleteTessellator();  // it received no contour, so it draws nothing
@@ -459,35 +423,12 @@ void ofEndShape(bool close) {
     // The tessellator holds pointers into the lists until it is ended: clear after.
     clearTessVertices();
 
-    if (smoothOutline()) glPopAttrib();
+    if (smoothOutline()) rendererEndSmoothing();
 }
 
 // --- Text ---
 void ofDrawBitmapString(const char* text, float x, float y) {
-    // Bitmaps are placed in window pixels: project the starting point through
-    // the current transforms, then round, so a point that lands a rounding
-    // error beside a pixel boundary still starts on its pixel. A window
-    // position is always valid, so text that begins off the window still
-    // shows the part inside it.
-    GLdouble modelview[16], projection[16], wx, wy, wz;
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    if (gluProject(x, y, 0, modelview, projection, viewport, &wx, &wy, &wz) != GL_TRUE) return;
-    const GLint left = static_cast<GLint>(std::lround(wx));
-    GLint baseline = static_cast<GLint>(std::lround(wy));  // window rows count up from the bottom
-
-    // The raster colour is latched from the current colour here.
-    glWindowPos2i(left, baseline);
-    for (const char* c = text; *c; c++) {
-        if (*c == '\n') {
-            baseline -= kBitmapLineHeight;
-            glWindowPos2i(left, baseline);
-        } else {
-            glutBitmapCharacter(kBitmapFont, static_cast<unsigned char>(*c));
-        }
-    }
+    rendererBitmapString(text, x, y);
 }
 
 void ofDrawBitmapString(const std::string& text, float x, float y) {

@@ -36,6 +36,7 @@ public:
     int circleRes = 20;                     // points of the circle table; 22 once a circle is drawn
     float spareFloat = 1.0f;
     float lineWidth = 1.0f;                 // ofSetLineWidth, pixels
+    float pointSize = 1.0f;                 // ofSetPointSize, pixels
 };
 
 // --- Set-up and background ---
@@ -67,6 +68,9 @@ void ofSetHexColor(int hexColor);               // 0xRRGGBB, opaque
 // Width of lines and outlines, pixels (GL's default 1); widths above the
 // driver's limit are drawn at the limit.
 void ofSetLineWidth(float width);
+// Size of points, pixels across (GL's default 1); sizes above the driver's
+// limit are drawn at the limit.
+void ofSetPointSize(float size);
 // A copy of the current style record.
 ofStyle ofGetStyle();
 
@@ -94,7 +98,7 @@ void ofEllipse(float x, float y, float width, float height);  // centred on (x, 
 void ofRect(float x, float y, float width, float height);     // (x, y) its top-left corner
 void ofTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
 void ofLine(float x1, float y1, float x2, float y2);
-void ofDrawPoint(float x, float y);  // one GL point, 1 pixel across
+void ofDrawPoint(float x, float y);  // one GL point, a square of the point size
 
 // --- Shapes ---
 // ofBeginShape, any number of ofVertex, ofEndShape; keep the fill mode

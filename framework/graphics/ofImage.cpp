@@ -13,9 +13,8 @@
 
 #include "ofAppRunner.h"
 #include "ofImageCodec.h"
+#include "ofRenderer.h"
 #include "ofUtils.h"
-
-#include <GL/gl.h>
 
 #include <fcntl.h>   // open
 #include <unistd.h>  // write, fsync, close, unlink, getpid
@@ -323,27 +322,6 @@ bool anyTransparent(const std::vector<unsigned char>& rgba) {
     return false;
 }
 
-// Texturing from unit 0, modulated by the current colour; blending, source
-// alpha over, only for images with transparent pixels. Depth, culling and
-// lighting stay as the graphic defaults left them (off). endImageState puts
-// back everything changed here.
-static void beginImageState(bool bBlend) {
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    if (bBlend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-}
-
-static void endImageState() {
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);  // the graphic defaults keep it off
-    glPopAttrib();
-}
-
 // --- ofImage ---
 ofImage::ofImage(const ofImage& other)
     : pixels(other.pixels), width(other.width), height(other.height), bTransparent(other.bTransparent) {}
@@ -453,22 +431,15 @@ void ofImage::draw(float x, float y) {
 
 void ofImage::draw(float x, float y, float w, float h) {
     if (!isAllocated() || bOverTextureLimit) return;
-    const bool bUpload = texture == 0 || bTextureStale;
-    if (bUpload) {
-        GLint maxSide = 0;  // pixels; asked only when there is a texture to fill, not every frame
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    if (texture == 0 || bTextureStale) {
+        const int maxSide = rendererMaxTextureSize();  // pixels; asked only when there is a texture to fill
         if (width > maxSide || height > maxSide) {
             ofLog(OF_ERROR, "ofImage::draw: cannot draw a %d x %d image: GL's textures are at most %d pixels a side",
                   width, height, maxSide);
             bOverTextureLimit = true;
             return;
         }
-    }
-    beginImageState(bTransparent);
-    if (bUpload) {
         uploadTexture();
-    } else {
-        glBindTexture(GL_TEXTURE_2D, texture);
     }
     quadVertices[0] = x;
     quadVertices[1] = y;
@@ -478,10 +449,7 @@ void ofImage::draw(float x, float y, float w, float h) {
     quadVertices[5] = y + h;
     quadVertices[6] = x;
     quadVertices[7] = y + h;
-    glVertexPointer(2, GL_FLOAT, 0, quadVertices);
-    glTexCoordPointer(2, GL_FLOAT, 0, kQuadTexCoords);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    endImageState();
+    rendererDrawTexture(texture, quadVertices, kQuadTexCoords, bTransparent);
 }
 
 void ofImage::grabScreen(int x, int y, int w, int h) {
@@ -504,8 +472,7 @@ void ofImage::grabScreen(int x, int y, int w, int h) {
     const size_t rowBytes = static_cast<size_t>(cw) * 4;
     pixels.resize(rowBytes * ch);
     // GL counts rows from the bottom: the rectangle's bottom row is window row bottom - 1.
-    glReadPixels(static_cast<GLint>(left), static_cast<GLint>(winH - bottom), cw, ch, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
+    rendererReadPixels(static_cast<int>(left), static_cast<int>(winH - bottom), cw, ch, pixels.data());
     for (int row = 0, last = ch - 1; row < last; row++, last--) {
         std::swap_ranges(pixels.begin() + row * rowBytes, pixels.begin() + (row + 1) * rowBytes,
                          pixels.begin() + last * rowBytes);
@@ -541,26 +508,16 @@ void ofImage::clear() {
     bOverTextureLimit = false;
 }
 
-// Needs the GL context; called from draw inside beginImageState, so the
-// binding and the enable bits it changes are restored with the rest.
+// Needs the GL context; called from draw.
 void ofImage::uploadTexture() {
-    if (texture == 0) glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    // Nearest texel, no mipmaps: each window pixel takes exactly one image pixel.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // RGBA rows are whole multiples of 4 bytes: the default unpack alignment
-    // fits. The internal format unsized, as WebGL 1 wants it; GL keeps 8 bits
-    // a channel for it.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (texture == 0) texture = rendererNewTexture();
+    rendererTextureImage(texture, width, height, pixels.data());
     bTextureStale = false;
 }
 
 void ofImage::releaseTexture() {
     if (texture == 0) return;
-    glDeleteTextures(1, &texture);
+    rendererDeleteTexture(texture);
     texture = 0;
 }
 

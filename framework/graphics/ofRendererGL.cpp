@@ -1,0 +1,209 @@
+// The drawing funnel natively (ofRenderer.h): fixed-function OpenGL, each
+// call issued at once. Vertices come from client arrays, one glDrawArrays a
+// call; the matrices are GL's own stack; the projection is GLU's; text is
+// GLUT's bitmap font at a window position; images are 2D textures modulated
+// by the current colour. Called by the drawing, image and window modules on
+// the thread that owns the GL context.
+// glWindowPos2i (OpenGL 1.4): defined before the first GL header, which the
+// renderer's own header is.
+#define GL_GLEXT_PROTOTYPES
+#include "ofRenderer.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+#include <GL/glut.h>  // glutBitmapCharacter
+
+#include <malloc.h>  // mallopt
+
+#include <cmath>
+
+// --- Constants ---
+static const float kTanHalfFovY = 0x1.279a74p-1f;  // tan(pi/6) correctly rounded; run-time tanf is 1 ulp high
+static void* const kBitmapFont = GLUT_BITMAP_8_BY_13;
+static const int kBitmapLineHeight = 14;  // of the 8 x 13 font: 13-pixel cells, one pixel between lines
+// Free memory that the heap keeps at its top rather than giving it back, bytes.
+// NOTE: Mesa allocates and frees a buffer for each draw from client memory
+// (64 KiB for most); at glibc's default threshold every such free trims the
+// heap and the next draw faults the pages in again, which costs more than
+// the drawing. 256 MiB keeps them.
+static const int kHeapTrimThreshold = 256 << 20;
+
+// --- Frame ---
+void rendererSetupDefaults() {
+    mallopt(M_TRIM_THRESHOLD, kHeapTrimThreshold);
+    // Positions come from a client vertex array and nothing else; no blending.
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(GL_BLEND);
+}
+
+void rendererViewport(int w, int h) {
+    glViewport(0, 0, w, h > 0 ? h : 1);
+}
+
+void rendererClear(const float rgba[4]) {
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void rendererSetupScreen(int w, int h) {
+    const float halfH = 0.5f * h;
+    const float halfW = 0.5f * w;
+    const float dist = halfH / kTanHalfFovY;  // a 60-degree field spans h units at this distance
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0f, aspect, dist / 10.0f, dist * 10.0f);
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(halfW, halfH, dist, halfW, halfH, 0, 0, 1, 0);
+    // (x, y, z) lands on (x, h - y, z): origin top-left, y down.
+    glScalef(1, -1, 1);
+    glTranslatef(0, static_cast<float>(-h), 0);
+}
+
+void rendererFlush() {
+    // Every call has been issued already.
+}
+
+// --- Matrices ---
+void rendererTranslate(float x, float y, float z) {
+    glTranslatef(x, y, z);
+}
+
+void rendererScale(float x, float y, float z) {
+    glScalef(x, y, z);
+}
+
+void rendererRotate(float degrees, float axisX, float axisY, float axisZ) {
+    glRotatef(degrees, axisX, axisY, axisZ);
+}
+
+void rendererPushMatrix() {
+    glPushMatrix();
+}
+
+void rendererPopMatrix() {
+    glPopMatrix();
+}
+
+// --- State ---
+void rendererColor(float red, float green, float blue, float alpha) {
+    glColor4f(red, green, blue, alpha);
+}
+
+void rendererLineWidth(float width) {
+    glLineWidth(width);
+}
+
+void rendererPointSize(float size) {
+    glPointSize(size);
+}
+
+void rendererBeginSmoothing() {
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void rendererEndSmoothing() {
+    glPopAttrib();
+}
+
+// --- Drawing ---
+void rendererDraw(GLenum mode, const float* vertices, int dims, int count) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(dims, GL_FLOAT, 0, vertices);
+    glDrawArrays(mode, 0, count);
+}
+
+void rendererBitmapString(const char* text, float x, float y) {
+    // Bitmaps are placed in window pixels: project the starting point through
+    // the current transforms, then round, so a point that lands a rounding
+    // error beside a pixel boundary still starts on its pixel. A window
+    // position is always valid, so text that begins off the window still
+    // shows the part inside it.
+    GLdouble modelview[16], projection[16], wx, wy, wz;
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (gluProject(x, y, 0, modelview, projection, viewport, &wx, &wy, &wz) != GL_TRUE) return;
+    const GLint left = static_cast<GLint>(std::lround(wx));
+    GLint baseline = static_cast<GLint>(std::lround(wy));  // window rows count up from the bottom
+
+    // The raster colour is latched from the current colour here.
+    glWindowPos2i(left, baseline);
+    for (const char* c = text; *c; c++) {
+        if (*c == '\n') {
+            baseline -= kBitmapLineHeight;
+            glWindowPos2i(left, baseline);
+        } else {
+            glutBitmapCharacter(kBitmapFont, static_cast<unsigned char>(*c));
+        }
+    }
+}
+
+// --- Textures ---
+unsigned rendererNewTexture() {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    return texture;
+}
+
+void rendererTextureImage(unsigned texture, int w, int h, const unsigned char* rgba) {
+    glPushAttrib(GL_TEXTURE_BIT);  // the binding, restored after
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // Nearest texel, no mipmaps: each window pixel takes exactly one image pixel.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // RGBA rows are whole multiples of 4 bytes: the default unpack alignment
+    // fits. The internal format unsized; GL keeps 8 bits a channel for it.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPopAttrib();
+}
+
+void rendererDeleteTexture(unsigned texture) {
+    glDeleteTextures(1, &texture);
+}
+
+int rendererMaxTextureSize() {
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
+void rendererDrawTexture(unsigned texture, const float* corners, const float* texCoords, bool bBlend) {
+    // Texturing from unit 0, modulated by the current colour; blending,
+    // source alpha over, only when asked. Depth, culling and lighting stay as
+    // the defaults left them (off). Everything changed here is put back.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (bBlend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, corners);
+    glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);  // the defaults keep it off
+    glPopAttrib();
+}
+
+// --- Read-back ---
+void rendererReadPixels(int x, int y, int w, int h, unsigned char* rgba) {
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}

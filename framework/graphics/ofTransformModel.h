@@ -1,0 +1,71 @@
+// The arithmetic by which the native renderer turns a drawing-space vertex
+// into the position its rasteriser receives, worked out on the CPU without
+// GL, operation for operation in the same float arithmetic (Mesa's matrix
+// stack, GLU's projection, the fixed-function vertex program, and llvmpipe's
+// vertex stage as Debian 12 ships them): a renderer that transforms vertices
+// itself (the page's) gets the very coordinates GL gets natively, and the
+// raster model (ofRasterModel.h) gets the device coordinates that decide ties.
+// Plain C++, no GL. Internal to the framework: not installed.
+//
+// Frames: clip coordinates (x, y, z, w) are what the vertex program writes;
+// device coordinates are pixels of a viewport at the drawable's origin that
+// is the whole drawable, x right and y DOWN from the top row (the
+// rasteriser's frame), pixel centres at .5. GL window coordinates, y up, are
+// H - device y.
+#pragma once
+
+// --- Matrices --- (4 x 4 floats, column-major as GL keeps them)
+struct TransformMatrix {
+    float m[16];
+};
+
+void matrixIdentity(TransformMatrix& a);
+// product = a x b, as GL multiplies matrices; product may be a, not b.
+void matrixMultiply(float* product, const float* a, const float* b);
+// a = a x the translation, the scaling, the rotation (degrees about the axis
+// (x, y, z), axis-aligned ones formed directly, as GL forms them).
+void matrixTranslate(TransformMatrix& a, float x, float y, float z);
+void matrixScale(TransformMatrix& a, float x, float y, float z);
+void matrixRotate(TransformMatrix& a, float degrees, float x, float y, float z);
+// a = a x GLU's perspective (fovy in degrees) and look-at matrices.
+void matrixPerspective(TransformMatrix& a, double fovy, double aspect, double zNear, double zFar);
+void matrixLookAt(TransformMatrix& a, double eyeX, double eyeY, double eyeZ, double centerX, double centerY,
+                  double centerZ, double upX, double upY, double upZ);
+// The framework's pixel projection and camera for a w x h window (h >= 1), as
+// rendererSetupScreen loads them: one unit is one pixel in the plane z = 0,
+// origin top-left, y down; the camera looks at that plane from w = its distance.
+void screenMatrices(int w, int h, TransformMatrix& projection, TransformMatrix& modelview);
+
+// --- The vertex stage ---
+// The clip coordinates of drawing-space vertex (x, y, z, 1) under `mvp`
+// (projection x model-view), as the vertex program forms them: x times the
+// first column, then y, z and w times the others added, one at a time.
+void vertexToClip(const float* mvp, float x, float y, float z, float clip[4]);
+
+// The viewport transform of a w x h viewport at the drawable's origin that is
+// the whole drawable: device = clip / w * scale + translate, with the y axis
+// flipped to run down (the window's frame buffer has its first row on top).
+struct ViewportMap {
+    float scaleX, scaleY;          // half the size; scaleY negative
+    float translateX, translateY;  // the centre, device pixels
+    int w, h;                      // pixels
+};
+ViewportMap viewportMap(int w, int h);
+
+// The view volume's planes, in the order the clipper takes them: bit
+// 1 << plane is set in a vertex's mask when it is outside plane `plane`.
+enum ClipPlane { kClipRight, kClipLeft, kClipTop, kClipBottom, kClipNear, kClipFar, kClipPlanes };
+// The planes clip coordinates are outside of (a coordinate that is NaN is
+// outside every plane it takes part in).
+unsigned clipMask(const float clip[4]);
+// The signed distance of clip coordinates inside plane `plane` (negative outside).
+float clipDistance(const float clip[4], int plane);
+// The device position of clip coordinates, as the vertex stage forms it: the
+// reciprocal of w, then each coordinate times it, scaled and moved in one
+// fused multiply-add (one rounding).
+void clipToDevice(const float clip[4], const ViewportMap& vp, float device[2]);
+// The vertex the clipper makes a fraction t of the way from `out` to `in`:
+// its clip coordinates, and its device position as the clipper forms it (the
+// reciprocal of w, then multiplied, scaled and moved with a rounding each).
+void cutVertex(const float out[4], const float in[4], float t, const ViewportMap& vp, float clip[4],
+               float device[2]);
