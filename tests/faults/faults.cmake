@@ -24,14 +24,14 @@ fault(shell-exit-broadcast-before-app-exit framework/app/ofAppRunner.cpp [[
     if (OFSAptr) OFSAptr->exit();]])
 # The media back-ends close after the application has finished.
 fault(shell-media-close-after-app framework/app/ofAppRunner.cpp [[
-    ofSoundPlayer::closeFmod();
-    closeQuicktime();
-    ofCloseFreeImage();
+    mediaExitHooks.closeSound();
+    mediaExitHooks.closeMovies();
+    mediaExitHooks.closeImages();
     finishApp();]] [[
     finishApp();
-    ofSoundPlayer::closeFmod();
-    closeQuicktime();
-    ofCloseFreeImage();]])
+    mediaExitHooks.closeSound();
+    mediaExitHooks.closeMovies();
+    mediaExitHooks.closeImages();]])
 # Running the same application again finishes (and deletes) it first.
 fault(shell-rerun-finishes-same-app framework/app/ofAppRunner.cpp
   "if (OFSAptr && OFSAptr != app) finishApp();"
@@ -43,7 +43,8 @@ fault(shell-atexit-every-run framework/app/ofAppRunner.cpp [[
         atexit(ofExitCallback);]])
 # The random seed is not drawn when the application starts.
 fault(shell-run-without-seed framework/app/ofAppRunner.cpp [[
-    ofSeedRandom();
+    if (bStartSeed) ofSeedRandom(startSeed);
+    else ofSeedRandom();
     ofResetElapsedTimeCounter();]] [[
     ofResetElapsedTimeCounter();]])
 # The clock is not restarted before setup: it counts from static initialisation.
