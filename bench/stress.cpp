@@ -161,7 +161,7 @@ bool stressNative(const StressOptions& o) {
     for (const int n : kShapeCounts) {
         std::vector<double> own, bare, ratios;
         for (int r = 0; r < o.rounds; r++) {
-            const double a = runNative(o, "bench/stress/mousesketch-stress", n);
+            const double a = runNative(o, "stress/mousesketch-stress", n);
             const double b = runNative(o, "bare_stress", n);
             if (a <= 0 || b <= 0) return false;
             own.push_back(a);

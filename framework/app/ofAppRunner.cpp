@@ -5,7 +5,7 @@
 #include "ofAppRunner.h"
 
 #include "ofAppBaseWindow.h"
-#include "ofAppGlutPlatform.h"
+#include "ofAppPlatform.h"
 #include "ofBaseApp.h"
 #include "ofEvents.h"
 #include "ofImage.h"
@@ -78,7 +78,7 @@ int ofGetHeight() {
 }
 
 void ofSetVerticalSync(bool sync) {
-    platformSetSwapInterval(sync ? 1 : 0);
+    ofPlatform.setSwapInterval(sync ? 1 : 0);
 }
 
 void ofSetFrameRate(float targetRate) {
