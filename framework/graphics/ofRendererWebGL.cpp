@@ -12,14 +12,15 @@
 // pixels Mesa's rasteriser covers natively (ofRasterModel.h): WebGL has no
 // wide lines on most browsers and rasterises its own lines and points its
 // own way, but every rasteriser covers a whole-pixel rectangle alike. Text
-// is GLUT's 8 x 13 font drawn the same way, from freeglut's font data.
+// is GLUT's 8 x 13 font drawn the same way, from freeglut's font data
+// (ofBitmapFont.h).
 //
 // WebGL has no line smoothing: smoothed lines are drawn aliased.
 #define GL_GLEXT_PROTOTYPES  // GL 2 entry points: WebGL's own calls
 #include "ofRenderer.h"
 
+#include "ofBitmapFont.h"  // GLUT_BITMAP_8_BY_13's glyphs as runs
 #include "ofRasterModel.h"
-#include "web/fontData.h"  // GLUT_BITMAP_8_BY_13's glyphs
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -32,7 +33,6 @@
 
 // --- Constants ---
 static const float kTanHalfFovY = 0x1.279a74p-1f;  // tan(pi/6) correctly rounded, as natively
-static const int kBitmapLineHeight = 14;           // of the 8 x 13 font
 static const int kMaxMatrixDepth = 32;             // model-view stack, GL's (Mesa's) depth
 static const int kFloatsPerVertex = 11;            // clip x y z w, colour r g b a, texture s t and 1 when textured
 static const size_t kMaxBatchVertices = 65536;     // 16-bit indices
@@ -580,38 +580,14 @@ void rendererBitmapString(const char* text, float x, float y) {
     const double wx = (clip[0] / clip[3] * 0.5 + 0.5) * viewportW;
     const double wy = (clip[1] / clip[3] * 0.5 + 0.5) * viewportH;
     const int left = static_cast<int>(std::lround(wx));
-    int baseline = static_cast<int>(std::lround(wy));  // window rows count up from the bottom
+    const int baseline = static_cast<int>(std::lround(wy));  // window rows count up from the bottom
 
-    // Each glyph's set pixels, run by run, from its bottom-left corner.
-    const SFG_Font& font = fgFontFixed8x13;
+    // Each glyph's set pixels, run by run, as glBitmap lights them natively.
     rasterScratch.clear();
-    int penX = left;
-    for (const char* c = text; *c; c++) {
-        const unsigned char code = static_cast<unsigned char>(*c);
-        if (code == '\n') {
-            baseline -= kBitmapLineHeight;
-            penX = left;
-            continue;
-        }
-        const GLubyte* face = font.Characters[code];
-        const int width = face[0], rowBytes = (width + 7) / 8;
-        const int glyphLeft = static_cast<int>(std::floor(penX - font.xorig));
-        const int glyphBottom = static_cast<int>(std::floor(baseline - font.yorig));
-        for (int row = 0; row < font.Height; row++) {
-            const GLubyte* bits = face + 1 + row * rowBytes;
-            for (int col = 0; col < width;) {
-                if (!(bits[col >> 3] & (0x80 >> (col & 7)))) {
-                    col++;
-                    continue;
-                }
-                const int start = col;
-                while (col < width && (bits[col >> 3] & (0x80 >> (col & 7)))) col++;
-                RasterSpan r = {glyphLeft + start, glyphBottom + row, glyphLeft + col, glyphBottom + row + 1};
-                if (r.x1 > 0 && r.y1 > 0 && r.x0 < viewportW && r.y0 < viewportH) rasterScratch.push_back(r);
-            }
-        }
-        penX += width;
-    }
+    ofBitmapStringRuns(text, left, baseline, [](int x0, int y, int x1) {
+        const RasterSpan r = {x0, y, x1, y + 1};
+        if (r.x1 > 0 && r.y1 > 0 && r.x0 < viewportW && r.y0 < viewportH) rasterScratch.push_back(r);
+    });
     pushRects(rasterScratch);
 }
 
