@@ -64,6 +64,12 @@ static void clearToBackground() {
     rendererClear(ofBgColorPtr());
 }
 
+// Whether the coming display pass clears before drawing: with automatic
+// clearing, and in the first three frames whatever the flag.
+static bool clearsFirst(bool bClearAuto) {
+    return bClearAuto || loop.nFrameCount <= 2;
+}
+
 // The pointer's position, given to the application before its pointer callback.
 static void notifyPointer(int x, int y) {
     ofAppPtr->mouseX = x;
@@ -270,8 +276,7 @@ void ofWindowSink::frame() {
     rendererViewport(ofGetWidth(), ofGetHeight());
 
     const bool bClearAuto = ofbClearBg();
-    // The first three frames are always cleared, whatever the flag.
-    if (bClearAuto || loop.nFrameCount <= 2) clearToBackground();
+    if (clearsFirst(bClearAuto)) clearToBackground();
 
     if (loop.bEnableSetupScreen) ofSetupScreen();
 
@@ -314,6 +319,10 @@ int ofWindowSink::pacingWaitMillis() {
         }
     }
     return waitMillis;
+}
+
+bool ofWindowSink::clearsBeforeDrawing() {
+    return clearsFirst(ofbClearBg());
 }
 
 void ofWindowSink::idle() {

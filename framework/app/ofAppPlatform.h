@@ -4,7 +4,8 @@
 // reports what happens into the core's sink. Each backend defines the one
 // table ofPlatform, and the build links exactly one: GLUT on X11
 // (ofAppGlutPlatformX11.cpp), the page (ofAppGlutPlatformWeb.cpp) or the
-// recorder's off-screen backend (recorder/RecordingPlatform.cpp).
+// recorder's off-screen backend (recorder/RecordingPlatform.cpp), which the
+// build of NAME-record links in place of GLUT's.
 // Internal to the framework: not installed.
 #pragma once
 
@@ -77,4 +78,9 @@ void idle();
 // The wait in ms that the next idle pass's pacing asks for; 0 when it does
 // not wait (for a platform that waits its own way: the page skips frames).
 int pacingWaitMillis();
+// Whether the next display pass, as things stand, clears the whole frame
+// before it draws (the background is automatic, or the frame is one of the
+// first three): a platform whose buffers do not keep the last frame by
+// themselves copies it in only when it does not.
+bool clearsBeforeDrawing();
 }  // namespace ofWindowSink

@@ -152,8 +152,8 @@ fault(shell-first-pass-moves-window framework/app/ofAppGlutWindow.cpp
   "ofPlatform.setWindowPosition(loop.nonFullScreenX, loop.nonFullScreenY);")
 # Only the first two frames are always cleared.
 fault(shell-first-frames-cleared-two framework/app/ofAppGlutWindow.cpp
-  "if (bClearAuto || loop.nFrameCount <= 2) clearToBackground();"
-  "if (bClearAuto || loop.nFrameCount < 2) clearToBackground();")
+  "return bClearAuto || loop.nFrameCount <= 2;"
+  "return bClearAuto || loop.nFrameCount < 2;")
 # The after-drawing clear also runs with automatic background: drawing is wiped.
 fault(shell-reshape-clear-with-auto-background framework/app/ofAppGlutWindow.cpp
   "if (!bClearAuto && loop.nFramesSinceWindowResized <= 2) clearToBackground();"
