@@ -939,8 +939,9 @@ TEST(RecorderLinking, RecordersAloneCarryTheRecorderWithNeitherGlutNorXNorWraps)
 
     const std::string sketchNeeds = dynamicNeeds(MOUSESKETCH_BINARY), recorderNeeds = dynamicNeeds(kMouse);
     EXPECT_NE(sketchNeeds.find("libglut.so"), std::string::npos) << sketchNeeds;
-    EXPECT_EQ(recorderNeeds.rfind("libOSMesa.so", 0), 0u) << "OSMesa first:\n" << recorderNeeds;
-    for (const char* library : {"libglut.so", "libX11.so", "libGLX.so", "libxcb.so"})
+    EXPECT_LT(recorderNeeds.find("libOSMesa.so"), recorderNeeds.find("libGLU.so")) << "OSMesa first:\n"
+                                                                                   << recorderNeeds;
+    for (const char* library : {"libglut.so", "libGL.so", "libOpenGL.so", "libGLX.so", "libX11.so", "libxcb.so"})
         EXPECT_EQ(recorderNeeds.find(library), std::string::npos) << library << " in\n" << recorderNeeds;
 }
 

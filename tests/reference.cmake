@@ -4,11 +4,21 @@
 # frames in a real window on the recorder's clock; GLUT's main loop and
 # buffer swap are wrapped for that. The test compares the two, frame for
 # frame, on an X server of its own.
-set(reference_sketches mousesketch mousesketch-minimal mousesketch-shapes mousesketch-generative
-    mousesketch-test-random-discs mousesketch-test-rand-disc mousesketch-test-trail mousesketch-lines
-    mousesketch-images)
+# Each sketch with the seconds it is recorded for (at 30 fps); the browser
+# tests' own (lines, images) where this tree builds them.
+set(reference_sketches mousesketch:1 mousesketch-minimal:1 mousesketch-shapes:1 mousesketch-generative:1
+    mousesketch-test-random-discs:1 mousesketch-test-rand-disc:1 mousesketch-test-trail:2 mousesketch-lines:1
+    mousesketch-images:1)
 set(reference_programs)
-foreach(sketch IN LISTS reference_sketches)
+set(reference_cases)  # NAME|NAME-record's path|seconds, for the test
+foreach(entry IN LISTS reference_sketches)
+  string(REPLACE ":" ";" entry "${entry}")
+  list(GET entry 0 sketch)
+  list(GET entry 1 seconds)
+  if(NOT TARGET ${sketch}-record)
+    continue()
+  endif()
+  list(APPEND reference_cases "${sketch}|$<TARGET_FILE:${sketch}-record>|${seconds}")
   get_target_property(dir ${sketch} SOURCE_DIR)
   get_target_property(sketch_sources ${sketch} SOURCES)
   get_target_property(libraries ${sketch} LINK_LIBRARIES)
@@ -33,14 +43,6 @@ endforeach()
 
 mousesketch_add_test(mousesketch_reference_tests X SOURCES reference_tests.cpp)
 target_link_libraries(mousesketch_reference_tests PRIVATE mousesketch_harness_process FreeImage::FreeImage)
-target_compile_definitions(mousesketch_reference_tests PRIVATE
-  MOUSESKETCH_RECORDER="$<TARGET_FILE:mousesketch-record>"
-  MOUSESKETCH_MINIMAL_RECORDER="$<TARGET_FILE:mousesketch-minimal-record>"
-  MOUSESKETCH_SHAPES_RECORDER="$<TARGET_FILE:mousesketch-shapes-record>"
-  MOUSESKETCH_GENERATIVE_RECORDER="$<TARGET_FILE:mousesketch-generative-record>"
-  MOUSESKETCH_RANDOM_DISCS_RECORDER="$<TARGET_FILE:mousesketch-test-random-discs-record>"
-  MOUSESKETCH_RAND_DISC_RECORDER="$<TARGET_FILE:mousesketch-test-rand-disc-record>"
-  MOUSESKETCH_TRAIL_RECORDER="$<TARGET_FILE:mousesketch-test-trail-record>"
-  MOUSESKETCH_LINES_RECORDER="$<TARGET_FILE:mousesketch-lines-record>"
-  MOUSESKETCH_IMAGES_RECORDER="$<TARGET_FILE:mousesketch-images-record>")
+string(JOIN "," reference_cases ${reference_cases})
+target_compile_definitions(mousesketch_reference_tests PRIVATE "MOUSESKETCH_REFERENCE_CASES=\"${reference_cases}\"")
 add_dependencies(mousesketch_reference_tests ${reference_programs})

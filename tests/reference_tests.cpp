@@ -16,15 +16,29 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 struct Sketch {
-    const char* name;       // NAME, of NAME-record and NAME-glut-reference
-    const char* recorder;   // NAME-record's path; NAME-glut-reference is beside it
-    const char* seconds;    // recorded at 30 fps
+    std::string name;      // NAME, of NAME-record and NAME-glut-reference
+    std::string recorder;  // NAME-record's path; NAME-glut-reference is beside it
+    std::string seconds;   // recorded at 30 fps
 };
+
+// The build's cases: NAME|path|seconds, separated by commas (tests/reference.cmake).
+std::vector<Sketch> sketches() {
+    std::vector<Sketch> all;
+    std::istringstream cases(MOUSESKETCH_REFERENCE_CASES);
+    std::string entry;
+    while (std::getline(cases, entry, ',')) {
+        const size_t a = entry.find('|'), b = entry.rfind('|');
+        all.push_back({entry.substr(0, a), entry.substr(a + 1, b - a - 1), entry.substr(b + 1)});
+    }
+    return all;
+}
 
 void PrintTo(const Sketch& s, std::ostream* os) {
     *os << s.name;
@@ -51,7 +65,7 @@ TEST_P(RecorderReference, EveryFrameIsTheWindowsPixelForPixel) {
     harness::Process record;
     ASSERT_TRUE(record.start(recorder, {"--seconds", s.seconds, "--frames", "--out", tmp}, {})) << record.error();
     harness::Process window;
-    const long frames = std::lround(atof(s.seconds) * 30);
+    const long frames = std::lround(atof(s.seconds.c_str()) * 30);
     ASSERT_TRUE(window.start(reference, {},
                              {"MOUSESKETCH_REFERENCE_OUT=" + tmp + "/window.raw",
                               "MOUSESKETCH_REFERENCE_FRAMES=" + std::to_string(frames),
@@ -87,22 +101,12 @@ TEST_P(RecorderReference, EveryFrameIsTheWindowsPixelForPixel) {
     EXPECT_EQ(at, raw.size()) << "the window drew more frames";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sketches, RecorderReference,
-    testing::Values(Sketch{"mousesketch", MOUSESKETCH_RECORDER, "1"},
-                    Sketch{"mousesketch-minimal", MOUSESKETCH_MINIMAL_RECORDER, "1"},
-                    Sketch{"mousesketch-shapes", MOUSESKETCH_SHAPES_RECORDER, "1"},
-                    Sketch{"mousesketch-generative", MOUSESKETCH_GENERATIVE_RECORDER, "1"},
-                    Sketch{"mousesketch-test-random-discs", MOUSESKETCH_RANDOM_DISCS_RECORDER, "1"},
-                    Sketch{"mousesketch-test-rand-disc", MOUSESKETCH_RAND_DISC_RECORDER, "1"},
-                    Sketch{"mousesketch-test-trail", MOUSESKETCH_TRAIL_RECORDER, "2"},
-                    Sketch{"mousesketch-lines", MOUSESKETCH_LINES_RECORDER, "1"},
-                    Sketch{"mousesketch-images", MOUSESKETCH_IMAGES_RECORDER, "1"}),
-    [](const testing::TestParamInfo<Sketch>& param) {
-        std::string n = param.param.name;
-        for (char& c : n)
-            if (c == '-') c = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Sketches, RecorderReference, testing::ValuesIn(sketches()),
+                         [](const testing::TestParamInfo<Sketch>& param) {
+                             std::string n = param.param.name;
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
 
 }  // namespace
