@@ -189,7 +189,8 @@ bool Encoder::runTask(const Task& task) {
     switch (task.job) {
     case Job::Scale: {
         // The box filter of the 24-bit frame: the same pixels as the 32-bit
-        // one gives, in a third of the time.
+        // one gives, in a third of the time. Each channel is filtered alike,
+        // so the copy keeps the frame's order.
         const unsigned w = static_cast<unsigned>(std::max(1L, std::lround(s.width * s.scale)));
         const unsigned h = static_cast<unsigned>(std::max(1L, std::lround(s.height * s.scale)));
         FIBITMAP* rgb = FreeImage_ConvertTo24Bits(slot->frame);

@@ -45,8 +45,8 @@ public:
 
     // Opens the outputs and starts the encoding threads.
     bool start(const Settings& settings, std::string& error);
-    // A 32-bit width x height bitmap for the next frame: BGRA, rows bottom-up,
-    // as glReadPixels packs GL_BGRA and FreeImage lays it out. Waits while
+    // A 32-bit width x height bitmap for the next frame (Pixels.h: RGBA, rows
+    // bottom-up, as glReadPixels packs GL_RGBA). Waits while
     // every buffer is in use. Null once an output has failed (finish says why).
     FIBITMAP* buffer();
     // Hands the filled buffer over, frame after frame.

@@ -28,8 +28,8 @@ FrameBuffers::~FrameBuffers() {
 bool FrameBuffers::open(int width, int height, std::string& error) {
     w = width;
     h = height;
-    // As the window: RGBA with alpha, 24 depth bits, 8 of stencil.
-    ctx = OSMesaCreateContextExt(OSMESA_BGRA, 24, 8, 0, nullptr);
+    // As the window: RGBA with alpha, 24 depth bits, no stencil.
+    ctx = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
     if (!ctx || !OSMesaMakeCurrent(ctx, window, GL_UNSIGNED_BYTE, 1, 1)) {
         error = "no off-screen GL context (OSMesa)";
         return false;
@@ -45,15 +45,18 @@ bool FrameBuffers::open(int width, int height, std::string& error) {
     glGenFramebuffers(static_cast<GLsizei>(kBuffers), framebuffer.data());
     glGenRenderbuffers(static_cast<GLsizei>(kBuffers), colour.data());
     glGenRenderbuffers(1, &depth);
+    // NOTE: a depth buffer with stencil bits must keep them when only depth
+    // is cleared, which takes llvmpipe more than twice as long as a clear of
+    // depth alone; the window asks for none (GLUT_DEPTH, no GLUT_STENCIL).
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     for (size_t i = 0; i < kBuffers; i++) {
         glBindRenderbuffer(GL_RENDERBUFFER, colour[i]);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer[i]);
         glFramebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, GL_TRUE);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour[i]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             error = "no " + std::to_string(w) + " x " + std::to_string(h) + " off-screen frame buffer";
             return false;
@@ -94,7 +97,7 @@ void FrameBuffers::nextFrame(Reader& reader, bool bKeep) {
 void FrameBuffers::keepLastFrame() {
     if (bHoldsLast) return;
     // The last frame may be being read meanwhile: both only read it. Depth
-    // and stencil are the one renderbuffer every buffer shares: kept as they are.
+    // is the one renderbuffer every buffer shares: kept as it is.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer[last]);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer[current]);

@@ -53,7 +53,7 @@ private:
     int w = 0, h = 0;                 // of every buffer, pixels
     std::vector<GLuint> framebuffer;  // one per buffer
     std::vector<GLuint> colour;       // their colour renderbuffers
-    GLuint depth = 0;                 // one depth and stencil renderbuffer, shared by all
+    GLuint depth = 0;                 // one depth renderbuffer, shared by all
     size_t current = 0;               // the buffer drawn into
     size_t last = 0;                  // the buffer of the last finished frame
     bool bHoldsLast = true;           // the current buffer has the last finished frame's pixels (or none was)

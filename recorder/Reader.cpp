@@ -14,7 +14,7 @@ Reader::~Reader() {
 }
 
 bool Reader::start(const FrameBuffers& frames, Encoder& to, std::string& error) {
-    ctx = OSMesaCreateContextExt(OSMESA_BGRA, 24, 8, 0, frames.context());
+    ctx = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, frames.context());
     if (!ctx) {
         error = "no off-screen GL context (OSMesa) to read the frames with";
         return false;
@@ -67,8 +67,9 @@ void Reader::work() {
         glFramebufferParameteri(GL_READ_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, GL_TRUE);
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour[i]);
     }
-    // FreeImage's rows are bottom-up, its 32-bit pixels BGRA, each row whole
-    // words: as glReadPixels packs GL_BGRA at its default alignment of 4.
+    // FreeImage's rows are bottom-up, each row whole words: as glReadPixels
+    // packs them at its default alignment of 4. GL_RGBA is the frame
+    // buffers' own order (Pixels.h): a copy.
     for (;;) {
         Pending frame;
         {
@@ -83,7 +84,7 @@ void Reader::work() {
         FIBITMAP* bitmap = bFailed ? nullptr : encoder->buffer();
         if (bitmap) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer[frame.index]);
-            glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, FreeImage_GetBits(bitmap));
+            glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, FreeImage_GetBits(bitmap));
             encoder->submit(bitmap);
         }
         {

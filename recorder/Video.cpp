@@ -81,8 +81,7 @@ bool Video::write(FIBITMAP* frame) {
     const int w = static_cast<int>(FreeImage_GetWidth(frame));
     const int h = static_cast<int>(FreeImage_GetHeight(frame));
     rows.resize(static_cast<size_t>(w) * h * 3);  // once, on this thread: not the sketch's
-    const auto same = [](uint32_t p) { return p; };
-    for (int y = 0; y < h; y++) packPixels(FreeImage_GetScanLine(frame, y), &rows[static_cast<size_t>(y) * w * 3], w, same);
+    for (int y = 0; y < h; y++) packPixels(FreeImage_GetScanLine(frame, y), &rows[static_cast<size_t>(y) * w * 3], w, asBgr);
     for (size_t done = 0; done < rows.size();) {
         const ssize_t n = send(input, rows.data() + done, rows.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;

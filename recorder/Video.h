@@ -26,8 +26,8 @@ public:
     // Starts ffmpeg on dir/name.mp4, its messages to dir/ffmpeg.log.
     bool start(const std::string& dir, const std::string& name, int width, int height, int fps,
                std::string& error);
-    // Sends one 32-bit BGRA frame (FreeImage's layout) as BGR rows, in one
-    // write; false once ffmpeg has stopped reading.
+    // Sends one frame (Pixels.h: RGBA) as BGR rows, in one write; false once
+    // ffmpeg has stopped reading.
     bool write(FIBITMAP* frame);
     // Ends the input and waits for ffmpeg to finish the file; false, with
     // `error` (ffmpeg's last message), when it did not make it.
