@@ -17,9 +17,7 @@ namespace recorder {
 // --- Reader --- (a frame is taken at once, and nothing is read)
 Reader::~Reader() {}
 
-bool Reader::start(const FrameBuffers&, Encoder&, std::string&) {
-    return true;
-}
+void Reader::start(const FrameBuffers&, Encoder&) {}
 
 void Reader::read(size_t, GLsync drawn) {
     glDeleteSync(drawn);
@@ -27,7 +25,7 @@ void Reader::read(size_t, GLsync drawn) {
 
 void Reader::waitFree(size_t) {}
 
-bool Reader::ok() {
+bool Reader::ok(std::string&) {
     return true;
 }
 

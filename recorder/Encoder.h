@@ -67,8 +67,10 @@ private:
         long index = -1;            // the frame's number; -1 while free
         int readers = 0;            // jobs still to read it
         bool bGifReady = false;     // the GIF's image of it (small or frame) is there
+        std::vector<BYTE> rows;     // the video's frame of it, as ffmpeg takes it (--mp4)
+        bool bRowsReady = false;    // rows are made
     };
-    enum class Job { Scale, Gif, Png, LastPng };
+    enum class Job { Scale, Gif, Png, LastPng, VideoRows };
     struct Task {
         Job job;
         long index;

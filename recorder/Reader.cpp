@@ -13,24 +13,20 @@ Reader::~Reader() {
     if (ctx) OSMesaDestroyContext(ctx);
 }
 
-bool Reader::start(const FrameBuffers& frames, Encoder& to, std::string& error) {
-    ctx = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, frames.context());
-    if (!ctx) {
-        error = "no off-screen GL context (OSMesa) to read the frames with";
-        return false;
-    }
+void Reader::start(const FrameBuffers& frames, Encoder& to) {
+    share = frames.context();
     colour = frames.colourBuffers();
     w = frames.width();
     h = frames.height();
     encoder = &to;
     busy.assign(colour.size(), false);
     thread = std::thread(&Reader::work, this);
-    return true;
 }
 
 void Reader::read(size_t index, GLsync drawn) {
     {
         std::lock_guard<std::mutex> guard(lock);
+        if (!why.empty()) return;  // no context to read with: the recording fails at its next frame
         busy[index] = true;
         pending.push_back({index, drawn});
     }
@@ -42,8 +38,9 @@ void Reader::waitFree(size_t index) {
     changed.wait(guard, [&] { return !busy[index]; });
 }
 
-bool Reader::ok() {
+bool Reader::ok(std::string& error) {
     std::lock_guard<std::mutex> guard(lock);
+    error = why;
     return !bFailed;
 }
 
@@ -57,7 +54,17 @@ void Reader::finish() {
 }
 
 void Reader::work() {
-    OSMesaMakeCurrent(ctx, window, GL_UNSIGNED_BYTE, 1, 1);
+    // Made here, while the sketch draws its first frame.
+    ctx = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, share);
+    if (!ctx || !OSMesaMakeCurrent(ctx, window, GL_UNSIGNED_BYTE, 1, 1)) {
+        std::lock_guard<std::mutex> guard(lock);
+        bFailed = true;
+        why = "no off-screen GL context (OSMesa) to read the frames with";
+        pending.clear();
+        std::fill(busy.begin(), busy.end(), false);
+        changed.notify_all();
+        return;
+    }
     // Frame buffer objects are each context's own: these read the same
     // renderbuffers, flipped as the ones they were drawn through.
     std::vector<GLuint> framebuffer(colour.size());

@@ -28,22 +28,25 @@ public:
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
-    // Starts the thread; every frame read goes to `encoder`.
-    bool start(const FrameBuffers& frames, Encoder& encoder, std::string& error);
+    // Starts the thread, which makes its context; every frame read goes to
+    // `encoder`.
+    void start(const FrameBuffers& frames, Encoder& encoder);
     // Frame buffer `index` holds a finished frame, drawn once `drawn` is
     // signalled: read it after those before it.
     void read(size_t index, GLsync drawn);
     // Waits until frame buffer `index` is not waiting to be read, nor being read.
     void waitFree(size_t index);
-    // False once the encoder has refused a frame (its finish says why).
-    bool ok();
+    // False once reading has failed, with `error`; or the encoder has
+    // refused a frame, with `error` empty (the encoder's finish says why).
+    bool ok(std::string& error);
     // Reads what is left; the thread ends.
     void finish();
 
 private:
     void work();
 
-    OSMesaContext ctx = nullptr;      // shares the frame buffers' context
+    OSMesaContext share = nullptr;    // the frame buffers' context
+    OSMesaContext ctx = nullptr;      // the reading thread's, sharing it
     GLubyte window[4] = {};           // its own 1 x 1 drawable, never drawn into
     std::vector<GLuint> colour;       // the frame buffers' colour renderbuffers
     int w = 0, h = 0;
@@ -58,7 +61,8 @@ private:
     std::deque<Pending> pending;      // finished frames not yet read, in order
     std::vector<bool> busy;           // per frame buffer: pending or being read
     bool bStop = false;
-    bool bFailed = false;
+    bool bFailed = false;             // no more frames are read
+    std::string why;                  // when it is reading that failed: no context
     std::thread thread;
 };
 

@@ -132,10 +132,9 @@ void abandon() {
     _exit(1);
 }
 
-// The encoder's reason, once an output has failed.
-[[noreturn]] void failEncoding() {
-    std::string error;
-    encoder->finish(error);
+// The reader's reason, or the encoder's once an output has failed.
+[[noreturn]] void failReading(std::string error) {
+    if (error.empty()) encoder->finish(error);
     fail(error);
 }
 
@@ -197,13 +196,14 @@ void startOutputs() {
     std::string error;
     if (!encoder->start(s, error)) fail(error);
     reader = new Reader();
-    if (!reader->start(*frameBuffers, *encoder, error)) fail(error);
+    reader->start(*frameBuffers, *encoder);
 }
 
 // Hands the finished frame over, as the swap is about to show it.
 void capture() {
     if (!encoder) startOutputs();
-    if (!reader->ok()) failEncoding();
+    std::string error;
+    if (!reader->ok(error)) failReading(error);
     frameBuffers->finishFrame(*reader);
     frames++;
     progress(frames == options.frameCount());
@@ -425,8 +425,8 @@ void run(const Loop& loop) {
         frameBuffers->nextFrame(*reader, !clears());
     }
     reader->finish();
-    if (!reader->ok()) failEncoding();
     std::string error;
+    if (!reader->ok(error)) failReading(error);
     if (!encoder->finish(error)) fail(error);
     bComplete = true;
     exit(0);
