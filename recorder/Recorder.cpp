@@ -21,6 +21,7 @@
 #include "WorkFolder.h"
 
 #include <fcntl.h>
+#include <malloc.h>  // mallopt
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -45,6 +46,7 @@ namespace {
 const int64_t kStartMicros = 1767225600LL * 1000000;
 const double kProgressEvery = 0.1;  // seconds between progress lines on a terminal
 const int kMaxOnTimeGifFps = 50;    // above it some GIF delays are 1 cs, which viewers stretch
+const int kMmapThreshold = 32 << 20;  // bytes: blocks below it come from the heap (glibc's own upper bound)
 
 // --- State ---
 int commandArgc = 0;              // the program's command line, as it was loaded
@@ -358,6 +360,12 @@ void start() {
     // Mesa's rasteriser threads would only wait on the sketch's thread: it
     // draws as fast alone, at less than half the CPU time.
     setenv("LP_NUM_THREADS", "0", 0);
+    // NOTE: the encoders allocate and free blocks of megabytes for every
+    // frame (FreeImage's GIF writer a 4 MiB table); mapped afresh each time,
+    // as blocks over the default 128 KiB are once the heap's trimming is set
+    // (the renderer sets it), every page of them faults in again. From the
+    // heap they are reused.
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     bProgress = isatty(STDERR_FILENO);
     atexit(finishAtExit);  // before the sketch registers its own: runs after it
     startSeconds = harness::monotonicSeconds();
