@@ -7,7 +7,7 @@ include(CMakePackageConfigHelpers)
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/mousesketch)
 get_target_property(framework_headers mousesketch_framework MOUSESKETCH_HEADERS)
 install(FILES ${framework_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mousesketch)
-install(TARGETS mousesketch_framework mousesketch_recorder EXPORT mousesketchTargets
+install(TARGETS mousesketch_framework mousesketch_framework_glut mousesketch_recorder EXPORT mousesketchTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT mousesketchTargets NAMESPACE mousesketch:: DESTINATION ${package_dir})
@@ -21,6 +21,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/mousesketchConfigVersion.
 install(FILES ${PROJECT_BINARY_DIR}/mousesketchConfig.cmake
               ${PROJECT_BINARY_DIR}/mousesketchConfigVersion.cmake
               ${CMAKE_CURRENT_LIST_DIR}/FindFreeImage.cmake  # FreeImage ships no CMake package
+              ${CMAKE_CURRENT_LIST_DIR}/FindOSMesa.cmake     # nor OSMesa
               ${CMAKE_CURRENT_LIST_DIR}/MousesketchSketch.cmake
         DESTINATION ${package_dir})
 

@@ -15,18 +15,11 @@
 #   Poco::Foundation  the part of Poco Foundation that the event templates
 #                     call (they are headers but for these five files), from
 #                     the Debian source package poco
-# scripts/deps.sh --web fetches the sources into MOUSESKETCH_WEB_SOURCES:
-# .cache/web/src/, or $MOUSESKETCH_WEB_CACHE/src/ when that is set, as there.
+# scripts/deps.sh --web fetches the sources into MOUSESKETCH_WEB_SOURCES
+# (cmake/MousesketchFontData.cmake, which compiles the font data).
 enable_language(C)  # GLU is C
 
-get_filename_component(_mousesketch_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-if(NOT "$ENV{MOUSESKETCH_WEB_CACHE}" STREQUAL "")
-  set(_sources "$ENV{MOUSESKETCH_WEB_CACHE}/src")
-else()
-  set(_sources "${_mousesketch_root}/.cache/web/src")
-endif()
-set(MOUSESKETCH_WEB_SOURCES "${_sources}" CACHE PATH
-    "Unpacked Debian sources of libglu, poco and freeglut for the web build (scripts/deps.sh --web)")
+include(MousesketchFontData)  # MOUSESKETCH_WEB_SOURCES, mousesketch_font_data
 set(_glu "${MOUSESKETCH_WEB_SOURCES}/libglu")
 set(_poco "${MOUSESKETCH_WEB_SOURCES}/poco/Foundation")
 set(_freeglut "${MOUSESKETCH_WEB_SOURCES}/freeglut")
@@ -54,12 +47,8 @@ target_compile_options(mousesketch_web_glu PRIVATE -w -ffp-contract=off)  # thir
 target_link_libraries(mousesketch_web_glu PUBLIC mousesketch_web_gl)
 add_library(OpenGL::GLU ALIAS mousesketch_web_glu)
 
-# The font data file as it is, with the structure it expects forced in ahead
-# of its own includes (framework/app/web/fontData.h).
-add_library(mousesketch_web_glut STATIC "${_freeglut}/src/fg_font_data.c")
-target_include_directories(mousesketch_web_glut PRIVATE "${_freeglut}/include")  # found, then left by its guard
-target_compile_options(mousesketch_web_glut PRIVATE -w
-  "SHELL:-include ${_mousesketch_root}/framework/app/web/fontData.h")
+# Emscripten's GLUT, with the font data it lacks.
+add_library(mousesketch_web_glut STATIC $<TARGET_OBJECTS:mousesketch_font_data>)
 target_link_options(mousesketch_web_glut INTERFACE -lglut)
 add_library(GLUT::GLUT ALIAS mousesketch_web_glut)
 

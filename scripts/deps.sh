@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Install the Debian packages the build and the run need, when any is missing.
-# As root through apt-get, otherwise through sudo.
+# Install the Debian packages the build and the run need, when any is missing,
+# and the Debian source of freeglut, whose bitmap font data the native
+# recorder compiles, unpacked into .cache/web/src/ (or
+# $MOUSESKETCH_WEB_CACHE/src/). As root through apt-get, otherwise through sudo.
 #   --tests  also what the tests need
 #   --web    also what the web build and its tests need (Emscripten, Chromium,
 #            Mesa's EGL), and the Debian sources that the web build compiles
-#            (GLU's tessellator, the part of Poco Foundation that the events
-#            use, freeglut's bitmap font data), unpacked into .cache/web/src/
-#            (or $MOUSESKETCH_WEB_CACHE/src/)
+#            besides freeglut's (GLU's tessellator, the part of Poco
+#            Foundation that the events use)
 #   --web-sources  those sources alone, no package
 # The sources come through apt-get with a source list and an index of their
 # own in that cache: the machine's own apt configuration is left as it is.
@@ -23,7 +24,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 tests=0
 web=0
-sources=0     # the web build's Debian sources
+sources=0     # the web build's Debian sources (freeglut's is always wanted)
 packages_too=1
 for arg in "$@"; do
   case "$arg" in
@@ -34,7 +35,8 @@ for arg in "$@"; do
   esac
 done
 
-packages=(cmake ninja-build g++ make pkg-config libglut-dev libglu1-mesa-dev libgl1-mesa-dri
+# The recorder renders off-screen through OSMesa (Mesa's llvmpipe, as on Xvfb).
+packages=(cmake ninja-build g++ make pkg-config libglut-dev libglu1-mesa-dev libgl1-mesa-dri libosmesa6-dev
           libpoco-dev libfreeimage-dev libpng-dev libgtest-dev libx11-dev libxtst-dev xvfb)
 # The recorder's --mp4, and its test.
 [ "$tests" -eq 1 ] && packages+=(ffmpeg)
@@ -43,18 +45,30 @@ packages=(cmake ninja-build g++ make pkg-config libglut-dev libglu1-mesa-dev lib
 # unpacking tools.
 [ "$web" -eq 1 ] && packages+=(emscripten node-acorn chromium libegl1 libegl-mesa0 dpkg-dev)
 
-# Debian source packages of the web build: name, and a file of the unpacked
-# tree that shows it is there.
+# Debian source packages: name, and a file of the unpacked tree that shows it
+# is there. The native build needs freeglut's; the web build all three.
+native_sources=("freeglut src/fg_font_data.c")
 web_sources=("libglu src/libtess/tess.c" "poco Foundation/src/Mutex.cpp" "freeglut src/fg_font_data.c")
+if [ "$sources" -eq 1 ]; then
+  wanted_sources=("${web_sources[@]}")
+else
+  wanted_sources=("${native_sources[@]}")
+fi
+cache="${MOUSESKETCH_WEB_CACHE:-$root/.cache/web}"
+wanted=()
+for entry in "${wanted_sources[@]}"; do
+  read -r name probe <<<"$entry"
+  [ -e "$cache/src/$name/$probe" ] || wanted+=("$name")
+done
 
 # apt-get installs the packages, and fetches the sources unless they are given.
 needs_apt="$packages_too"
-[ "$sources" -eq 1 ] && [ -z "${MOUSESKETCH_WEB_DOWNLOADS:-}" ] && needs_apt=1
+[ ${#wanted[@]} -gt 0 ] && [ -z "${MOUSESKETCH_WEB_DOWNLOADS:-}" ] && needs_apt=1
 if [ "$needs_apt" -eq 1 ] && { ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; }; then
   echo "deps: not a Debian or Ubuntu system; install by hand: a C++17 compiler, CMake >= 3.20," \
-       "Ninja, freeglut, GLU, Mesa, Poco Foundation, FreeImage, libpng, GoogleTest, libX11, libXtst, Xvfb" \
-       "(and ffmpeg for the recorder's --mp4; Emscripten, Chromium, Mesa's EGL and the sources of GLU, Poco and" \
-       "freeglut in .cache/web/src for the web build)" >&2
+       "Ninja, freeglut, GLU, Mesa with OSMesa, Poco Foundation, FreeImage, libpng, GoogleTest, libX11, libXtst," \
+       "Xvfb, and freeglut's source in .cache/web/src/freeglut (its font data; and ffmpeg for the recorder's" \
+       "--mp4; Emscripten, Chromium, Mesa's EGL and the sources of GLU and Poco there too for the web build)" >&2
   exit 0
 fi
 
@@ -94,15 +108,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt_get "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-[ "$sources" -eq 1 ] || exit 0
-
-# --- The web build's Debian sources ---
-cache="${MOUSESKETCH_WEB_CACHE:-$root/.cache/web}"
-wanted=()
-for entry in "${web_sources[@]}"; do
-  read -r name probe <<<"$entry"
-  [ -e "$cache/src/$name/$probe" ] || wanted+=("$name")
-done
+# --- The Debian sources ---
 [ ${#wanted[@]} -eq 0 ] && exit 0
 
 # Unpacks source package NAME from folder DIR into $cache/src/NAME, in

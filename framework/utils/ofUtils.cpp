@@ -1,6 +1,6 @@
 // Process clock and levelled log. The clock reads the wall clock through
-// gettimeofday and keeps milliseconds in 32 bits; the runner resets it just
-// before the frame loop starts.
+// gettimeofday, or the clock source a platform sets, and keeps milliseconds
+// in 32 bits; the runner resets it just before the frame loop starts.
 #include "ofUtils.h"
 
 #include <sys/time.h>  // gettimeofday
@@ -15,11 +15,18 @@ static const char* const logPrefixes[] = {
 };
 
 // --- State ---
+static ofClockSource clockSource = nullptr;  // where time comes from; null: gettimeofday
 static int startTime = ofGetSystemTime();  // system ms at the last reset; first set before main
 static int currentLogLevel = OF_WARNING;   // messages below it are dropped; never changed
 
 // --- Clock ---
 int ofGetSystemTime() {
+    if (clockSource) {
+        // Whole milliseconds, rounded down as the wall clock's are.
+        const int64_t micros = clockSource();
+        const int64_t ms = micros >= 0 ? micros / 1000 : -((999 - micros) / 1000);
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ms)));
+    }
     timeval now;
     gettimeofday(&now, nullptr);
     // Unsigned arithmetic: the count wraps modulo 2^32 by design.
@@ -37,6 +44,10 @@ int ofGetElapsedTimeMillis() {
 
 float ofGetElapsedTimef() {
     return static_cast<float>(ofGetElapsedTimeMillis()) / 1000.0f;
+}
+
+void ofSetClockSource(ofClockSource source) {
+    clockSource = source;
 }
 
 // --- Log ---
