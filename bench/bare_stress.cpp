@@ -1,9 +1,14 @@
 // The stress scene of bench/stress/main.cpp in bare GLUT and GL, no
-// framework: the same shapes, colours, paths and frame counts, each shape
-// drawn the plain way, glBegin to glEnd (the circle from the same 22-point
-// table), in window pixels through glOrtho. The bound the framework's
-// drawing is measured against.
+// framework: the same shapes, colours, paths and frame counts, in window
+// pixels through glOrtho, each shape drawn the plain way, glBegin to glEnd
+// (the circle from the same 22-point table): the bound the framework's
+// drawing is measured against. With "arrays" after the shape count, each
+// shape is drawn with the framework's own GL calls instead (a client vertex
+// array and one glDrawArrays a shape, the heap's top kept as the framework
+// keeps it): what is left of the difference is the framework's.
 #include <GL/glut.h>
+
+#include <malloc.h>  // mallopt
 
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -11,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 static const int kWarmupFrames = 30;
 
@@ -24,6 +30,8 @@ static const int kMeasureMillis = 2000;
 static const int kCirclePoints = 22;
 
 static int shapes = 1000;
+static bool bArrays = false;  // the framework's GL calls: a client array and a glDrawArrays a shape
+static float shape[kCirclePoints * 2];  // the vertex array of the shape being drawn
 static int frame = 0;
 static long startMillis = 0;
 static double startCpu = 0;
@@ -49,6 +57,23 @@ static void display() {
         glColor4f(((i * 37) % 256) / 255.0f, ((i * 91) % 256) / 255.0f, ((i * 53) % 256) / 255.0f, 1);
         const float x = fmodf(i * 97.3f + f * static_cast<float>(1 + i % 7), 1024);
         const float y = fmodf(i * 53.1f + f * static_cast<float>(1 + i % 5), 768);
+        if (bArrays) {
+            int n = 4;
+            if (i % 2 == 0) {
+                n = kCirclePoints;
+                for (int k = 0; k < kCirclePoints; k++) {
+                    shape[k * 2] = 8 * circle[k * 2] + x;
+                    shape[k * 2 + 1] = 8 * circle[k * 2 + 1] + y;
+                }
+            } else {
+                const float corners[8] = {x - 6, y - 6, x + 6, y - 6, x + 6, y + 6, x - 6, y + 6};
+                for (int k = 0; k < 8; k++) shape[k] = corners[k];
+            }
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glVertexPointer(2, GL_FLOAT, 0, shape);
+            glDrawArrays(GL_TRIANGLE_FAN, 0, n);
+            continue;
+        }
         glBegin(GL_TRIANGLE_FAN);
         if (i % 2 == 0) {
             for (int k = 0; k < kCirclePoints; k++) glVertex2f(8 * circle[k * 2] + x, 8 * circle[k * 2 + 1] + y);
@@ -82,6 +107,8 @@ static void idle() {
 
 int main(int argc, char** argv) {
     if (argc > 1 && atoi(argv[1]) > 0) shapes = atoi(argv[1]);
+    bArrays = argc > 2 && std::string(argv[2]) == "arrays";
+    if (bArrays) mallopt(M_TRIM_THRESHOLD, 256 << 20);
     float angle = 0;
     const float step = static_cast<float>(6.283185307179586 / kCirclePoints);
     for (int k = 0; k < kCirclePoints; k++, angle += step) {

@@ -4,7 +4,8 @@
 // allocations of a steady-state frame in the counted variants; optionally
 // follows the resident memory of the sketch over a long run; times the
 // recorder in its modes against its bounds (the sketch drawn and flushed on
-// the recorder's loop, ffmpeg alone on the same frames), rounds alternating;
+// the recorder's loop, ffmpeg alone on the same frames), rounds alternating,
+// and its start-up;
 // and, with --same-frame, records both programs on the same exact
 // clock and checks that they print the same lines and draw the same pixels in
 // every frame; with --web, measures the web build's pages in a headless
@@ -53,9 +54,9 @@ const int kLinesPerUpdate = 10;
 const double kStartTimeout = 30;       // seconds for a window to appear
 const double kExitTimeout = 10;        // seconds for a program to end after Escape
 // The recorder's frames per second, at least, as a share of its bounds:
-const double kMinDefaultRatio = 0.7;  // the default recording, of the sketch drawn and flushed on its loop
-const double kMinFramesRatio = 0.5;   // --frames, of the same
-const double kMinMp4Ratio = 0.8;      // --mp4, of ffmpeg alone on the same frames
+const double kMinDefaultRatio = 0.9;  // the default recording, of the sketch drawn and flushed on its loop
+const double kMinFramesRatio = 0.7;   // --frames, of the same
+const double kMinMp4Ratio = 0.9;      // --mp4, of ffmpeg alone on the same frames
 const int kPipeBytes = 1 << 20;       // ffmpeg alone's input pipe (/proc/sys/fs/pipe-max-size)
 const int kWindowW = 1024;             // both programs' window
 const int kWindowH = 768;
@@ -503,7 +504,8 @@ RecordingRun ffmpegAlone(const std::string& raw, long frames, int fps, const std
 
 // The recorder against its bounds, round after round: the default
 // recording and --frames against the same sketch drawn and flushed on the
-// recorder's loop (draw_flush), --mp4 against ffmpeg alone on the same frames.
+// recorder's loop (draw_flush), --mp4 against ffmpeg alone on the same frames;
+// and its start-up, a recording of one frame from launch to exit.
 bool recordingSpeed(const Options& o) {
     const int fps = 30;
     const long frames = 180;  // 6 s, the recorder's default
@@ -527,7 +529,8 @@ bool recordingSpeed(const Options& o) {
     bool ok = true;
     printf("\nRecording the mouse at %d x %d, %ld frames (%ld s at %d fps), %d rounds, the modes alternating:\n\n",
            kWindowW, kWindowH, frames, frames / fps, fps, o.rounds);
-    printf("round  frames/s: bound  default  --frames    --mp4  ffmpeg alone\n");
+    printf("round  frames/s: bound  default  --frames    --mp4  ffmpeg alone  one frame (ms)\n");
+    std::vector<double> startUps;  // seconds, one a round
     for (int r = 1; ok && r <= o.rounds; r++) {
         for (int m = kBound; ok && m <= kMp4; m++) {
             std::vector<std::string> a = args;
@@ -540,10 +543,15 @@ bool recordingSpeed(const Options& o) {
         }
         if (ok) modes[kFfmpeg].runs.push_back(ffmpegAlone(raw, frames, fps, dir + "/alone.mp4"));
         ok = ok && modes[kFfmpeg].runs.back().bOk;
+        double startUp = 0;
+        ok = ok && record(recorder, {"--seconds", "0.034", "--fps", std::to_string(fps)}, dir + "/one", &startUp);
+        harness::removeTree(dir + "/one");
         if (ok) {
-            printf("%5d  %15.1f  %7.1f  %8.1f  %7.1f  %12.1f\n", r, modes[kBound].runs.back().framesPerSecond,
+            startUps.push_back(startUp);
+            printf("%5d  %15.1f  %7.1f  %8.1f  %7.1f  %12.1f  %14.1f\n", r, modes[kBound].runs.back().framesPerSecond,
                    modes[kDefault].runs.back().framesPerSecond, modes[kFrames].runs.back().framesPerSecond,
-                   modes[kMp4].runs.back().framesPerSecond, modes[kFfmpeg].runs.back().framesPerSecond);
+                   modes[kMp4].runs.back().framesPerSecond, modes[kFfmpeg].runs.back().framesPerSecond,
+                   1000 * startUp);
             fflush(stdout);
         }
     }
@@ -581,6 +589,9 @@ bool recordingSpeed(const Options& o) {
         printf("| %s | %.1f | %.2f | %.1f | %s |\n", modes[m].name, med(m, &RecordingRun::framesPerSecond),
                med(m, &RecordingRun::cpuMsPerFrame), med(m, &RecordingRun::cores), shown.c_str());
     }
+    printf("\nstart-up: a recording of one frame, launch to exit: %.1f ms (median; %.1f to %.1f)\n",
+           1000 * median(startUps), 1000 * *std::min_element(startUps.begin(), startUps.end()),
+           1000 * *std::max_element(startUps.begin(), startUps.end()));
     printf("\n");
     bool met = true;
     for (const Target& t : targets) {

@@ -1,23 +1,38 @@
-// The recorder without its outputs, for the benchmark's bound on recording:
-// linked before the recorder's library, these definitions of the Encoder
-// stand in for recorder/Encoder.cpp (whose object the linker then leaves
-// out), and glReadPixels is wrapped to do nothing. What remains is the
-// recorder's own loop on its exact clock: the pointer, one update, the
-// frame drawn and flushed. Its outputs are empty files.
+// The recorder without its read-back and outputs, for the benchmark's bound
+// on recording: linked ahead of the recorder's library, these definitions of
+// the Reader and the Encoder stand in for recorder/Reader.cpp and
+// recorder/Encoder.cpp (whose objects the linker then leaves out). What
+// remains is the recorder's own loop on its exact clock: the pointer, one
+// update, the frame drawn into its frame buffer and flushed, the next frame
+// buffer. Its outputs are empty files.
+#define GL_GLEXT_PROTOTYPES  // glDeleteSync (GL 3.2)
 #include "Encoder.h"
-
-#include <GL/gl.h>
+#include "FrameBuffers.h"
+#include "Reader.h"
 
 #include <cstdio>
 
-extern "C" void __wrap_glReadPixels(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) {}
-
 namespace recorder {
 
-Encoder::~Encoder() {
-    for (Slot& slot : slots)
-        if (slot.frame) FreeImage_Unload(slot.frame);
+// --- Reader --- (a frame is taken at once, and nothing is read)
+Reader::~Reader() {}
+
+void Reader::start(const FrameBuffers&, Encoder&) {}
+
+void Reader::read(size_t, GLsync drawn) {
+    glDeleteSync(drawn);
 }
+
+void Reader::waitFree(size_t) {}
+
+bool Reader::ok(std::string&) {
+    return true;
+}
+
+void Reader::finish() {}
+
+// --- Encoder --- (empty outputs)
+Encoder::~Encoder() {}
 
 bool Encoder::start(const Settings& settings, std::string& error) {
     s = settings;
@@ -29,16 +44,8 @@ bool Encoder::start(const Settings& settings, std::string& error) {
         }
         fclose(f);
     }
-    slots.resize(1);
-    slots[0].frame = FreeImage_Allocate(s.width, s.height, 32);
-    return slots[0].frame != nullptr;
+    return true;
 }
-
-FIBITMAP* Encoder::buffer() {
-    return slots[0].frame;
-}
-
-void Encoder::submit(FIBITMAP*) {}
 
 bool Encoder::finish(std::string&) {
     return true;

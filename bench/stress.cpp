@@ -64,10 +64,12 @@ double rateIn(const std::string& text) {
     return colon == std::string::npos ? -1 : atof(text.c_str() + colon + 2);
 }
 
-// One native run of `program` with n shapes; -1 on failure.
-double runNative(const StressOptions& o, const std::string& program, int n) {
+// One native run of `program` with n shapes (and `extra` after the count); -1 on failure.
+double runNative(const StressOptions& o, const std::string& program, int n, const std::string& extra = "") {
     harness::Process p;
-    if (!p.start(o.dir + "/" + program, {std::to_string(n)}, {"DISPLAY=" + o.display})) {
+    std::vector<std::string> args = {std::to_string(n)};
+    if (!extra.empty()) args.push_back(extra);
+    if (!p.start(o.dir + "/" + program, args, {"DISPLAY=" + o.display})) {
         fprintf(stderr, "stress: cannot start %s: %s\n", program.c_str(), p.error().c_str());
         return -1;
     }
@@ -156,26 +158,32 @@ PageRun runPage(harness::Browser& browser, const harness::WebServer& server, int
 
 bool stressNative(const StressOptions& o) {
     printf("\nThe stress scene natively, %d rounds alternating (medians, frames per second):\n\n", o.rounds);
-    printf("| shapes | mousesketch | bare GLUT | ratio |\n|---:|---:|---:|---:|\n");
+    printf("| shapes | mousesketch | bare GLUT, glBegin a shape | ratio | bare GLUT, the framework's calls | ratio |\n"
+           "|---:|---:|---:|---:|---:|---:|\n");
     bool ok = true;
     for (const int n : kShapeCounts) {
-        std::vector<double> own, bare, ratios;
+        std::vector<double> own, bare, arrays, ratios, arrayRatios;
         for (int r = 0; r < o.rounds; r++) {
             const double a = runNative(o, "stress/mousesketch-stress", n);
             const double b = runNative(o, "bare_stress", n);
-            if (a <= 0 || b <= 0) return false;
+            const double c = runNative(o, "bare_stress", n, "arrays");
+            if (a <= 0 || b <= 0 || c <= 0) return false;
             own.push_back(a);
             bare.push_back(b);
+            arrays.push_back(c);
             ratios.push_back(a / b);
+            arrayRatios.push_back(a / c);
         }
         const double ratio = median(ratios);
         const bool bTarget = std::find(std::begin(kTargetCounts), std::end(kTargetCounts), n) != std::end(kTargetCounts);
         const bool bMet = ratio >= kMinStressRatio;
-        printf("| %d | %.1f | %.1f | %.3f%s |\n", n, median(own), median(bare), ratio,
-               bTarget ? (bMet ? " (met)" : " (missed)") : "");
+        printf("| %d | %.1f | %.1f | %.3f%s | %.1f | %.3f |\n", n, median(own), median(bare), ratio,
+               bTarget ? (bMet ? " (met)" : " (missed)") : "", median(arrays), median(arrayRatios));
         if (bTarget && !bMet) ok = false;
     }
-    printf("\nTarget: at least %.1f x bare GLUT's frames per second at 1,000, 5,000 and 20,000 shapes.\n",
+    printf("\nTarget: at least %.1f x bare GLUT's frames per second (glBegin a shape) at 1,000, 5,000 and 20,000 "
+           "shapes. The last columns: bare GLUT making the framework's own GL calls (a client array and a "
+           "glDrawArrays a shape, the heap's top kept), the cost of those calls in Mesa without the framework.\n",
            kMinStressRatio);
     return ok;
 }

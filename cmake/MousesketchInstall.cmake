@@ -4,7 +4,8 @@
 # tree) its web flavour, beside the native one in the same prefix:
 #
 #   include/mousesketch/                 the framework's headers, flat (both)
-#   lib/                                 libmousesketch.a, libmousesketch_recorder.a
+#   lib/                                 libmousesketch.a (the framework with GLUT's backend),
+#                                        libmousesketch_recorder.a (the recording backend)
 #   lib/wasm32-emscripten/               the web flavour's libmousesketch.a and the
 #                                        libraries compiled from Debian's sources
 #   include/wasm32-emscripten/Poco/      Poco's headers that the framework's reach (web)
@@ -46,8 +47,8 @@ if(EMSCRIPTEN)
   # The libraries compiled from Debian's sources come with it: a page links
   # nothing of the machine's. (A library added to cmake/MousesketchWeb.cmake
   # joins this list.)
-  install(TARGETS mousesketch_framework mousesketch_web_gl mousesketch_web_glu mousesketch_web_glut
-                  mousesketch_web_poco mousesketch_web_freetype
+  install(TARGETS mousesketch_framework mousesketch_framework_glut mousesketch_web_gl mousesketch_web_glu
+                  mousesketch_web_glut mousesketch_web_poco mousesketch_web_freetype
           EXPORT mousesketchTargets ARCHIVE DESTINATION ${MOUSESKETCH_WEB_LIBDIR})
   install(EXPORT mousesketchTargets NAMESPACE mousesketch:: DESTINATION ${package_dir}/web)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/mousesketchWeb.cmake.in ${PROJECT_BINARY_DIR}/mousesketchWeb.cmake @ONLY)
@@ -83,12 +84,13 @@ if(EMSCRIPTEN)
   endforeach()
 else()
   # --- The native flavour ---
-  install(TARGETS mousesketch_framework mousesketch_recorder EXPORT mousesketchTargets
+  install(TARGETS mousesketch_framework mousesketch_framework_glut mousesketch_recorder EXPORT mousesketchTargets
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(EXPORT mousesketchTargets NAMESPACE mousesketch:: DESTINATION ${package_dir})
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/mousesketchNative.cmake
                 ${CMAKE_CURRENT_LIST_DIR}/FindFreeImage.cmake  # FreeImage ships no CMake package
+                ${CMAKE_CURRENT_LIST_DIR}/FindOSMesa.cmake     # nor OSMesa
           DESTINATION ${package_dir})
 
   configure_file(${CMAKE_CURRENT_LIST_DIR}/mousesketch.pc.in ${PROJECT_BINARY_DIR}/mousesketch.pc @ONLY)

@@ -4,10 +4,14 @@
 # Two executables from the sketch's sources, which hold its main (an
 # ofAppGlutWindow, ofSetupOpenGL, ofRunApp):
 #   <name>         the sketch;
-#   <name>-record  the same sketch with the recorder linked in: it runs on an
-#                  exact clock on a private X server and writes a GIF, a PNG
-#                  and the sketch's standard output (<name>-record --help).
-# Both link mousesketch::framework and the LIBRARIES given.
+#   <name>-record  the same sketch with the window's recording backend in
+#                  place of GLUT's (its property MOUSESKETCH_RECORDER): it
+#                  runs on an exact clock, off-screen (no X server), and
+#                  writes a GIF, a PNG and the sketch's standard output
+#                  (<name>-record --help).
+# Both link mousesketch::framework and the LIBRARIES given (which link
+# mousesketch::framework themselves, if at all: each program gets its
+# backend from it).
 #
 # DATA names files the sketch loads (images, fonts), relative to the current
 # source folder, or files made at configure time below the current binary
@@ -61,8 +65,14 @@ function(mousesketch_add_sketch name)
     return()
   endif()
 
-  add_executable(${name}-record ${sources})
-  target_link_libraries(${name}-record PRIVATE mousesketch::framework ${SKETCH_LIBRARIES} mousesketch::recorder)
+  # Embedded in a project without freeglut's source (the recorder's text), there is no recorder.
+  set(programs ${name})
+  if(TARGET mousesketch::recorder)
+    add_executable(${name}-record ${sources})
+    target_link_libraries(${name}-record PRIVATE mousesketch::framework ${SKETCH_LIBRARIES})
+    set_target_properties(${name}-record PROPERTIES MOUSESKETCH_RECORDER ON)
+    list(APPEND programs ${name}-record)
+  endif()
   if(data_files)
     get_target_property(dir ${name} RUNTIME_OUTPUT_DIRECTORY)
     if(NOT dir)
@@ -80,8 +90,9 @@ function(mousesketch_add_sketch name)
                            DEPENDS "${file}" VERBATIM)
         add_custom_target(${copy} DEPENDS "${dir}/${path}")
       endif()
-      add_dependencies(${name} ${copy})
-      add_dependencies(${name}-record ${copy})
+      foreach(program IN LISTS programs)
+        add_dependencies(${program} ${copy})
+      endforeach()
     endforeach()
   endif()
 endfunction()

@@ -20,7 +20,8 @@
 #                     the native libfreetype6's version, so that glyphs are
 #                     the same pixels in both (Emscripten's own port is
 #                     another version)
-# scripts/deps.sh --web fetches the sources into MOUSESKETCH_WEB_SOURCES:
+# scripts/deps.sh --web fetches the sources into MOUSESKETCH_WEB_SOURCES
+# (cmake/MousesketchFontData.cmake, which compiles the font data):
 # .cache/web/src/, or $MOUSESKETCH_WEB_CACHE/src/ when that is set, as there.
 #
 # Installed (cmake/MousesketchInstall.cmake), these libraries come with the
@@ -36,14 +37,7 @@ set(MOUSESKETCH_WEB_LIBDIR ${CMAKE_INSTALL_LIBDIR}/${CMAKE_LIBRARY_ARCHITECTURE}
 set(MOUSESKETCH_WEB_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/${CMAKE_LIBRARY_ARCHITECTURE})
 set(MOUSESKETCH_WEB_DATADIR ${CMAKE_INSTALL_DATADIR}/mousesketch/web)
 
-get_filename_component(_mousesketch_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-if(NOT "$ENV{MOUSESKETCH_WEB_CACHE}" STREQUAL "")
-  set(_sources "$ENV{MOUSESKETCH_WEB_CACHE}/src")
-else()
-  set(_sources "${_mousesketch_root}/.cache/web/src")
-endif()
-set(MOUSESKETCH_WEB_SOURCES "${_sources}" CACHE PATH
-    "Unpacked Debian sources of libglu, poco, freeglut and freetype for the web build (scripts/deps.sh --web)")
+include(MousesketchFontData)  # MOUSESKETCH_WEB_SOURCES, mousesketch_font_data
 set(_glu "${MOUSESKETCH_WEB_SOURCES}/libglu")
 set(_poco "${MOUSESKETCH_WEB_SOURCES}/poco/Foundation")
 set(_freeglut "${MOUSESKETCH_WEB_SOURCES}/freeglut")
@@ -78,12 +72,8 @@ target_link_libraries(mousesketch_web_glu PUBLIC mousesketch_web_gl)
 set_target_properties(mousesketch_web_glu PROPERTIES EXPORT_NAME web_glu)
 add_library(OpenGL::GLU ALIAS mousesketch_web_glu)
 
-# The font data file as it is, with the structure it expects forced in ahead
-# of its own includes (framework/app/web/fontData.h).
-add_library(mousesketch_web_glut STATIC "${_freeglut}/src/fg_font_data.c")
-target_include_directories(mousesketch_web_glut PRIVATE "${_freeglut}/include")  # found, then left by its guard
-target_compile_options(mousesketch_web_glut PRIVATE -w
-  "SHELL:-include ${_mousesketch_root}/framework/app/web/fontData.h")
+# Emscripten's GLUT, with the font data it lacks.
+add_library(mousesketch_web_glut STATIC $<TARGET_OBJECTS:mousesketch_font_data>)
 target_link_options(mousesketch_web_glut INTERFACE -lglut)
 set_target_properties(mousesketch_web_glut PROPERTIES EXPORT_NAME web_glut)
 add_library(GLUT::GLUT ALIAS mousesketch_web_glut)

@@ -1,5 +1,5 @@
-// A private X server (Xvfb) for the programs that the tests, the benchmark and
-// the recorder run: nothing they open appears on the user's screen, a missing
+// A private X server (Xvfb) for the programs that the tests and the benchmark
+// run: nothing they open appears on the user's screen, a missing
 // or stale DISPLAY does not matter, and no other program's window can cover
 // theirs or take their input. Xvfb picks a free display number itself
 // (-displayfd) and dies with the thread that started it, so a caller that

@@ -2,8 +2,10 @@
 // frame (after scaling, with --scale), its PNG, and for the last NAME.png;
 // the pool runs them in order of arrival, as many at once as there are
 // workers. The GIF frame of k compares k with k - 1, so a frame is kept
-// until the next one's GIF frame is made. The video takes the frames in
-// order on a thread of its own: ffmpeg sets its pace.
+// until the next one's GIF frame is made. The video's rows are made in the
+// pool too, first of a frame's jobs, and sent in order on a thread of its
+// own, which only sends: ffmpeg sets its pace, and never waits for a frame
+// that could have been made while it encoded the last.
 #include "Encoder.h"
 
 #include "Png.h"
@@ -23,7 +25,6 @@ namespace recorder {
 // --- Constants ---
 static const int kMaxWorkers = 8;    // encoding threads at most; fewer on a small machine
 static const int kSpareBuffers = 4;  // frames in flight beyond one per worker
-static const int kFirstBuffers = 2;  // made before the first frame; a thread of their own makes the rest
 
 // --- Helpers ---
 // One core is the sketch's.
@@ -61,15 +62,15 @@ bool Encoder::start(const Settings& settings, std::string& error) {
     if (s.bMp4 && !video.start(s.dir, s.name, s.width, s.height, s.fps, error)) return false;
     nWorkers = workerCount();
     slots.resize(static_cast<size_t>(nWorkers + kSpareBuffers));
-    for (size_t i = 0; i < kFirstBuffers; i++) {
-        if (!makeBuffer(i)) {
-            error = "out of memory for " + std::to_string(s.width) + " x " + std::to_string(s.height) + " frames";
-            return false;
-        }
-    }
+    // The buffers are made on a thread of their own while the sketch draws
+    // its first frames: the frames wait in their frame buffers meanwhile.
     bufferMaker = std::thread([this] {
-        for (size_t i = kFirstBuffers; i < slots.size(); i++) {
-            if (!makeBuffer(i)) break;  // fewer frames in flight
+        for (size_t i = 0; i < slots.size(); i++) {
+            if (!makeBuffer(i)) {
+                if (i == 0) fail("out of memory for " + std::to_string(s.width) + " x " + std::to_string(s.height) +
+                                 " frames");
+                break;  // fewer frames in flight
+            }
             frameDone.notify_all();
         }
     });
@@ -111,9 +112,11 @@ void Encoder::submit(FIBITMAP* frame) {
         const bool bLast = k == s.frames - 1;
         slot.index = k;
         slot.bGifReady = false;
+        slot.bRowsReady = false;
         // Its GIF frame, the next one's (or NAME.png's, for the last), its PNG, its video frame.
         slot.readers = 2 + (s.bFrames ? 1 : 0) + (s.bMp4 ? 1 : 0);
         live[k] = static_cast<int>(i);
+        if (s.bMp4) tasks.push_back({Job::VideoRows, k});
         if (s.bFrames) tasks.push_back({Job::Png, k});
         if (bLast) tasks.push_back({Job::LastPng, k});
         if (s.scale < 1) {
@@ -124,7 +127,6 @@ void Encoder::submit(FIBITMAP* frame) {
         newTasks = tasks.size() - before;
     }
     wakeWorkers(newTasks);
-    if (s.bMp4) frameCame.notify_one();
 }
 
 bool Encoder::finish(std::string& error) {
@@ -189,7 +191,8 @@ bool Encoder::runTask(const Task& task) {
     switch (task.job) {
     case Job::Scale: {
         // The box filter of the 24-bit frame: the same pixels as the 32-bit
-        // one gives, in a third of the time.
+        // one gives, in a third of the time. Each channel is filtered alike,
+        // so the copy keeps the frame's order.
         const unsigned w = static_cast<unsigned>(std::max(1L, std::lround(s.width * s.scale)));
         const unsigned h = static_cast<unsigned>(std::max(1L, std::lround(s.height * s.scale)));
         FIBITMAP* rgb = FreeImage_ConvertTo24Bits(slot->frame);
@@ -235,6 +238,15 @@ bool Encoder::runTask(const Task& task) {
             return false;
         }
         break;
+    }
+    case Job::VideoRows: {
+        Video::pack(slot->frame, slot->rows);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            slot->bRowsReady = true;
+        }
+        frameCame.notify_one();
+        return true;  // the video thread releases the frame once it is sent
     }
     case Job::LastPng: {
         const std::string png = s.dir + "/" + s.name + ".png";
@@ -297,14 +309,18 @@ void Encoder::writeGifChunks() {
 void Encoder::writeVideo() {
     makeBatch();
     for (long k = 0; k < s.frames; k++) {
-        FIBITMAP* frame;
+        const std::vector<BYTE>* rows;
         {
             std::unique_lock<std::mutex> guard(lock);
-            frameCame.wait(guard, [&] { return live.count(k) || bStop || !firstError.empty(); });
-            if (!firstError.empty() || !live.count(k)) return;
-            frame = slots[static_cast<size_t>(live.at(k))].frame;
+            const auto ready = [&] {
+                const auto at = live.find(k);
+                return at != live.end() && slots[static_cast<size_t>(at->second)].bRowsReady;
+            };
+            frameCame.wait(guard, [&] { return ready() || bStop || !firstError.empty(); });
+            if (!firstError.empty() || !ready()) return;
+            rows = &slots[static_cast<size_t>(live.at(k))].rows;
         }
-        if (!video.write(frame)) {
+        if (!video.send(*rows)) {
             fail("ffmpeg stopped reading frames");
             return;
         }

@@ -45,8 +45,8 @@ public:
 
     // Opens the outputs and starts the encoding threads.
     bool start(const Settings& settings, std::string& error);
-    // A 32-bit width x height bitmap for the next frame: BGRA, rows bottom-up,
-    // as glReadPixels packs GL_BGRA and FreeImage lays it out. Waits while
+    // A 32-bit width x height bitmap for the next frame (Pixels.h: RGBA, rows
+    // bottom-up, as glReadPixels packs GL_RGBA). Waits while
     // every buffer is in use. Null once an output has failed (finish says why).
     FIBITMAP* buffer();
     // Hands the filled buffer over, frame after frame.
@@ -67,8 +67,10 @@ private:
         long index = -1;            // the frame's number; -1 while free
         int readers = 0;            // jobs still to read it
         bool bGifReady = false;     // the GIF's image of it (small or frame) is there
+        std::vector<BYTE> rows;     // the video's frame of it, as ffmpeg takes it (--mp4)
+        bool bRowsReady = false;    // rows are made
     };
-    enum class Job { Scale, Gif, Png, LastPng };
+    enum class Job { Scale, Gif, Png, LastPng, VideoRows };
     struct Task {
         Job job;
         long index;

@@ -1,7 +1,10 @@
 // The GIF frames and file of Gif.h.
 #include "Gif.h"
 
+#include "Pixels.h"  // a frame's channels
+
 #include <algorithm>
+#include <utility>
 #include <cstdint>
 #include <cstring>
 
@@ -12,11 +15,19 @@ static const int kGifDisposalLeave = 1;  // the next frame draws over this one
 static const int kMaxExactColours = 256;
 
 // --- Helpers ---
-// A pixel as 0xRRGGBB; `bytes` 3 or 4 a pixel, BGR(A) as FreeImage lays them out.
+// A pixel as 0xRRGGBB; `bytes` 3 or 4 a pixel, in a frame's order (Pixels.h).
 static uint32_t pixelAt(const BYTE* row, int x, int bytes) {
     const BYTE* p = row + bytes * x;
-    return static_cast<uint32_t>(p[FI_RGBA_RED]) << 16 | static_cast<uint32_t>(p[FI_RGBA_GREEN]) << 8 |
-           p[FI_RGBA_BLUE];
+    return static_cast<uint32_t>(p[kRed]) << 16 | static_cast<uint32_t>(p[kGreen]) << 8 | p[kBlue];
+}
+
+// A 24-bit copy of a frame's pixels in FreeImage's own order (BGR), in place.
+static void toFreeImageOrder(FIBITMAP* rgb) {
+    const unsigned w = FreeImage_GetWidth(rgb), h = FreeImage_GetHeight(rgb);
+    for (unsigned y = 0; y < h; y++) {
+        BYTE* p = FreeImage_GetScanLine(rgb, static_cast<int>(y));
+        for (unsigned x = 0; x < w; x++, p += 3) std::swap(p[kRed], p[FI_RGBA_RED]);
+    }
 }
 
 // Up to 257 colours and their palette indices: open addressing in a table
@@ -77,6 +88,7 @@ static FIBITMAP* toPalette(FIBITMAP* frame, int left, int top, int right, int bo
                         FreeImage_Unload(out);
                         FIBITMAP* part = FreeImage_Copy(frame, left, top, right, bottom);
                         FIBITMAP* part24 = part && bytes == 4 ? FreeImage_ConvertTo24Bits(part) : part;
+                        if (part24) toFreeImageOrder(part24);  // a copy of the frame's own
                         FIBITMAP* quantised = part24 ? FreeImage_ColorQuantizeEx(part24, FIQ_WUQUANT, 256) : nullptr;
                         if (part24 && part24 != part) FreeImage_Unload(part24);
                         if (part) FreeImage_Unload(part);

@@ -14,8 +14,9 @@
 
 namespace recorder {
 
-// The bytes of frame `frame` of the GIF (24- or 32-bit, rows bottom-up, the
-// same size as `previous`), shown for delayCs centiseconds: with the file's
+// The bytes of frame `frame` of the GIF (24- or 32-bit, rows bottom-up, in
+// a frame's order (Pixels.h), the same size as `previous`), shown for
+// delayCs centiseconds: with the file's
 // head (header, screen descriptor, colour table, loop extension) when there
 // is no previous frame, else the frame's own blocks only. The alpha byte of
 // a 32-bit frame is ignored. False when FreeImage fails.

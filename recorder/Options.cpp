@@ -298,7 +298,7 @@ std::string usage(const std::string& name) {
            " [--seconds S] [--fps F] [--pointer loop|still:X,Y|FILE] [--out DIR]\n"
            "       [--scale K] [--seed N] [--frames] [--mp4]\n"
            "Records the sketch on an exact clock (frame k at k / F seconds, one update before\n"
-           "each frame) on a private X server, with the pointer on a scripted path.\n"
+           "each frame) off-screen, with the pointer on a scripted path.\n"
            "  --seconds S   length, seconds (6)\n"
            "  --fps F       frames per second, 1 to 240 (30); the GIF plays on time at 50 or less\n"
            "  --pointer     loop: round the window (the default); still:X,Y: at one point;\n"

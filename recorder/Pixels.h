@@ -1,6 +1,11 @@
-// Rows of 32-bit BGRA pixels (FreeImage's layout on little-endian machines)
-// packed into 24-bit ones, four pixels at a time: 16 bytes in, 12 out,
-// in whole words.
+// A recording's frames, and rows of their pixels packed into 24-bit ones,
+// four pixels at a time: 16 bytes in, 12 out, in whole words.
+//
+// A frame is a 32-bit FreeImage bitmap (rows bottom-up) whose pixels are in
+// the frame buffer's own order, RGBA, as glReadPixels packs GL_RGBA from it:
+// a copy, where FreeImage's own order, BGRA, would be a conversion of every
+// pixel. Each output puts red and blue where it wants them (kRed, kBlue);
+// the GIF's quantiser, FreeImage's, gets FreeImage's order.
 #pragma once
 
 #include <FreeImage.h>
@@ -12,8 +17,23 @@ namespace recorder {
 
 static_assert(FI_RGBA_BLUE == 0 && FI_RGBA_GREEN == 1 && FI_RGBA_RED == 2, "BGRA in memory, little-endian words");
 
+// --- A frame's channels --- (byte offsets in a pixel of a frame, or of its
+// 24-bit copies: the GIF's scaled frames)
+const int kRed = 0;
+const int kGreen = 1;
+const int kBlue = 2;
+
+// The orders for packPixels: a frame's pixel word, R | G << 8 | B << 16 | A << 24,
+// as RGB or as BGR.
+inline uint32_t asRgb(uint32_t p) {
+    return p;
+}
+inline uint32_t asBgr(uint32_t p) {
+    return (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
+}
+
 // Writes `width` pixels of `in` to `out`, three bytes each: the low three
-// bytes of order(pixel), where pixel is the BGRA word B | G << 8 | R << 16 | A << 24.
+// bytes of order(pixel), where pixel is the frame's word R | G << 8 | B << 16 | A << 24.
 template <typename Order>
 inline void packPixels(const BYTE* in, BYTE* out, int width, Order order) {
     int x = 0;

@@ -23,10 +23,9 @@ static void onError(png_structp png, png_const_charp message) {
 
 static void onWarning(png_structp, png_const_charp) {}
 
-// One BGRA row as RGB.
-static void toRgb(const BYTE* bgra, BYTE* rgb, int width) {
-    const auto swapRedBlue = [](uint32_t p) { return (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16; };
-    packPixels(bgra, rgb, width, swapRedBlue);
+// One row of a frame (RGBA) as RGB.
+static void toRgb(const BYTE* rgba, BYTE* rgb, int width) {
+    packPixels(rgba, rgb, width, asRgb);
 }
 
 // The rows of the frame into an open libpng stream; false after an error.

@@ -10,8 +10,8 @@
 
 namespace recorder {
 
-// Writes a 32-bit BGRA frame (rows bottom-up, FreeImage's layout; alpha left
-// out) to `path`. False, with `why`, when it cannot be written.
+// Writes a frame (Pixels.h: RGBA, rows bottom-up; alpha left out) to
+// `path`. False, with `why`, when it cannot be written.
 bool writeFramePng(FIBITMAP* frame, const std::string& path, std::string& why);
 
 }  // namespace recorder

@@ -1,93 +1,69 @@
-// The recorder: linked into NAME-record (mousesketch_add_sketch) with
-// link-time wraps of main, gettimeofday, usleep, the runner's random seed and
-// GLUT's main loop, buffer swap and callback registrations, it runs the sketch
-// unchanged on a private X server, on an exact clock and from a fixed seed.
-// Frame k is drawn at k * 1000 / fps ms of elapsed time, after one update;
-// before each update the pointer moves along the scripted path through the
-// motion callback GLUT itself would call; each frame is read back from the
-// back buffer where the sketch swaps it and handed to the encoder (Encoder.h).
-// The swap itself, the X server copying a frame that nobody sees, becomes a
-// flush. The sketch's standard output goes to NAME.stdout.
+// The recording of Recorder.h: it runs the sketch unchanged on an exact
+// clock and from a fixed seed, off-screen. Frame k is drawn at k * 1000 / fps
+// ms of elapsed time, after one update; before each update the pointer moves
+// along the scripted path through the same callback as real motion with no
+// button held; each frame is drawn into a frame buffer of its own and read
+// back on another thread (FrameBuffers.h, Reader.h) into the encoder
+// (Encoder.h). The sketch's standard output goes to NAME.stdout.
 //
 // Everything is written into a work folder beside the outputs and moved into
 // place only once the recording is complete: an interrupted or failed
 // recording leaves earlier outputs as they were and removes its work folder;
 // one left by a killed recorder is removed by the next (WorkFolder.h).
+#include "Recorder.h"
+
 #include "Encoder.h"
 #include "Files.h"
+#include "FrameBuffers.h"
 #include "Options.h"
 #include "Process.h"
+#include "Reader.h"
 #include "WorkFolder.h"
-#include "XServer.h"
-
-#include <GL/freeglut.h>
 
 #include <fcntl.h>
+#include <malloc.h>  // mallopt
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
-#include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
-extern "C" {
-int __real_main(int argc, char** argv);
-int __wrap_main(int argc, char** argv);
-int __wrap_gettimeofday(struct timeval* tv, void* tz);
-int __wrap_usleep(useconds_t usec);
-void __wrap_glutMainLoop();
-void __wrap_glutSwapBuffers();
-void __real_glutDisplayFunc(void (*callback)());
-void __wrap_glutDisplayFunc(void (*callback)());
-void __real_glutIdleFunc(void (*callback)());
-void __wrap_glutIdleFunc(void (*callback)());
-void __real_glutPassiveMotionFunc(void (*callback)(int, int));
-void __wrap_glutPassiveMotionFunc(void (*callback)(int, int));
-void __wrap__Z12ofSeedRandomv();  // ofSeedRandom()
-}
-// The framework's, when the program links it (bench's bare_mouse-record does not).
-void ofSeedRandom(int seed) __attribute__((weak));
-
+namespace recorder {
 namespace {
 
 // --- Constants ---
 // The wall clock of every recording starts at 2026-01-01 00:00:00 UTC, a
 // whole second, so elapsed milliseconds are exact: floor(k * 1000 / fps).
 const int64_t kStartMicros = 1767225600LL * 1000000;
-const int kScreenW = 1920;  // the private server's screen
-const int kScreenH = 1200;
 const double kProgressEvery = 0.1;  // seconds between progress lines on a terminal
 const int kMaxOnTimeGifFps = 50;    // above it some GIF delays are 1 cs, which viewers stretch
+const int kMmapThreshold = 32 << 20;  // bytes: blocks below it come from the heap (glibc's own upper bound)
 
 // --- State ---
-std::string programName;          // NAME-record, for messages
+int commandArgc = 0;              // the program's command line, as it was loaded
+char** commandArgv = nullptr;
+std::string name;                 // NAME-record, for messages
 std::string sketchName;           // NAME, of the outputs
-recorder::Options options;
+Options options;
 std::string workDir;              // the work folder, beside the outputs; empty until made
-harness::XServer* server = nullptr;  // the private X server; stopped at the end
 int recorderStdout = -1;          // this program's standard output (the sketch's goes to NAME.stdout)
 int64_t clockMicros = 0;          // the recording's time since its start: frame k at k * 1e6 / fps
-long frames = 0;                  // frames read back so far
-bool bInDisplay = false;          // the loop is inside the sketch's display callback
-bool bCaptured = false;           // this display pass has been read back
-int width = 0, height = 0;        // of the window, at the first frame
+long frames = 0;                  // frames handed to the outputs so far
+bool bInDisplay = false;          // the loop is inside the sketch's display pass
+bool bCaptured = false;           // this display pass has handed its frame over
 int pointerX = -1, pointerY = -1;  // the position last delivered
-void (*displayCallback)() = nullptr;              // registered by the sketch
-void (*idleCallback)() = nullptr;
-void (*passiveMotionCallback)(int, int) = nullptr;
-recorder::Encoder* encoder = nullptr;  // from the first frame on
+FrameBuffers* frameBuffers = nullptr;  // from the window's creation on
+Reader* reader = nullptr;              // from the first frame on
+Encoder* encoder = nullptr;            // from the first frame on
 bool bComplete = false;           // every frame recorded and encoded
 bool bMoved = false;              // the outputs are in place
 std::mutex finishing;             // held while the outputs move into place, against an interrupt
@@ -95,9 +71,18 @@ std::mutex abandoning;            // a failure and an interrupt may both give up
 std::atomic<bool> bInterrupted{false};  // a signal came: the main thread stops where it is
 std::atomic<bool> bParked{false};       // and has stopped, drawing nothing more
 double startSeconds = 0;          // monotonic, when the sketch started
-double startCpuSeconds = 0;       // CPU time of this process and its X server then
+double startCpuSeconds = 0;       // CPU time of this process then
 double progressPrinted = 0;       // monotonic, when progress was last printed
 bool bProgress = false;           // standard error is a terminal: progress is shown
+
+// --- The command line ---
+// glibc calls every constructor (each function of .init_array) with the
+// program's argc, argv and envp as it loads it, before main: the recorder
+// keeps its command line from there, and main stays the sketch's own.
+__attribute__((constructor)) void keepCommandLine(int argc, char** argv, char**) {
+    commandArgc = argc;
+    commandArgv = argv;
+}
 
 // --- Helpers ---
 std::string dirOf(const std::string& path) {
@@ -122,14 +107,8 @@ bool makeDirs(const std::string& path, std::string& why) {
     return true;
 }
 
-void stopServer() {
-    delete server;  // SIGTERM and reap
-    server = nullptr;
-}
-
 // Stops what runs and removes the work folder; for every end but success,
-// from the main thread or the signal thread (the server object is used
-// nowhere else: GLUT holds the connection).
+// from the main thread or the signal thread.
 void abandon() {
     std::lock_guard<std::mutex> guard(abandoning);
     const pid_t video = encoder ? encoder->videoPid() : -1;
@@ -139,11 +118,10 @@ void abandon() {
         harness::reapWithin(video, 1000, status);
     }
     harness::removeTree(workDir);
-    stopServer();
 }
 
 // After an interrupt the main thread waits here for the signal thread to end
-// the process: it must not touch the X server or the work folder meanwhile.
+// the process: it must not touch the work folder meanwhile.
 [[noreturn]] void park() {
     bParked = true;
     for (;;) pause();  // every signal it could take is blocked
@@ -151,9 +129,15 @@ void abandon() {
 
 [[noreturn]] void fail(const std::string& why) {
     if (bInterrupted) park();
-    fprintf(stderr, "%s: %s; nothing written\n", programName.c_str(), why.c_str());
+    fprintf(stderr, "%s: %s; nothing written\n", name.c_str(), why.c_str());
     abandon();
     _exit(1);
+}
+
+// The reader's reason, or the encoder's once an output has failed.
+[[noreturn]] void failReading(std::string error) {
+    if (error.empty()) encoder->finish(error);
+    fail(error);
 }
 
 // SIGINT, SIGTERM and SIGHUP are blocked in every thread and taken here.
@@ -169,22 +153,19 @@ void watchSignals(sigset_t set) {
     std::lock_guard<std::mutex> guard(finishing);
     if (!bMoved) {
         abandon();
-        fprintf(stderr, "\n%s: interrupted (%s); earlier outputs are as they were\n", programName.c_str(),
-                strsignal(sig));
+        fprintf(stderr, "\n%s: interrupted (%s); earlier outputs are as they were\n", name.c_str(), strsignal(sig));
     }
     _exit(128 + sig);
 }
 
-// CPU seconds so far of this process (every thread), of the children it
-// has reaped (ffmpeg) and of its X server.
+// CPU seconds so far of this process (every thread) and of the children it
+// has reaped (ffmpeg).
 double cpuSecondsUsed() {
     rusage self, children;
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    const double serverSeconds = server ? std::max(0.0, harness::cpuSecondsOf(server->pid())) : 0;
-    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) +
-           seconds(children.ru_stime) + serverSeconds;
+    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
 }
 
 // One refreshing line on a terminal; nothing elsewhere.
@@ -194,64 +175,51 @@ void progress(bool bLast) {
     if (!bLast && now - progressPrinted < kProgressEvery) return;
     progressPrinted = now;
     const double rate = frames / std::max(1e-9, now - startSeconds);
-    fprintf(stderr, "\r%s: frame %ld of %ld, %.0f frames/s%s", programName.c_str(), frames, options.frameCount(),
-            rate, bLast ? "\n" : "");
+    fprintf(stderr, "\r%s: frame %ld of %ld, %.0f frames/s%s", name.c_str(), frames, options.frameCount(), rate,
+            bLast ? "\n" : "");
 }
 
-// Reads the finished frame back from the back buffer, as the swap is about to show it.
+// The outputs and the reading thread, at the first frame.
+void startOutputs() {
+    if (!frameBuffers || frameBuffers->width() <= 0 || frameBuffers->height() <= 0) {
+        fail("the sketch's window has no size");
+    }
+    Encoder::Settings s;
+    s.dir = workDir;
+    s.name = sketchName;
+    s.width = frameBuffers->width();
+    s.height = frameBuffers->height();
+    s.frames = options.frameCount();
+    s.fps = options.fps;
+    s.scale = options.scale;
+    s.bFrames = options.bFrames;
+    s.bMp4 = options.bMp4;
+    encoder = new Encoder();
+    std::string error;
+    if (!encoder->start(s, error)) fail(error);
+    reader = new Reader();
+    reader->start(*frameBuffers, *encoder);
+}
+
+// Hands the finished frame over, as the swap is about to show it.
 void capture() {
-    if (!encoder) {
-        width = glutGet(GLUT_WINDOW_WIDTH);
-        height = glutGet(GLUT_WINDOW_HEIGHT);
-        recorder::Encoder::Settings s;
-        s.dir = workDir;
-        s.name = sketchName;
-        s.width = width;
-        s.height = height;
-        s.frames = options.frameCount();
-        s.fps = options.fps;
-        s.scale = options.scale;
-        s.bFrames = options.bFrames;
-        s.bMp4 = options.bMp4;
-        if (width <= 0 || height <= 0) fail("the sketch's window has no size");
-        encoder = new recorder::Encoder();
-        std::string error;
-        if (!encoder->start(s, error)) fail(error);
-    }
-    FIBITMAP* frame = encoder->buffer();
-    if (!frame) {
-        std::string error;
-        encoder->finish(error);
-        fail(error);
-    }
-    // FreeImage's rows are bottom-up, its 32-bit pixels BGRA: as glReadPixels
-    // packs GL_BGRA. That is the frame buffer's own order, so the read is a
-    // copy; BGR would convert every pixel on the sketch's thread.
-    GLint alignment, rowLength, readBuffer;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
-    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, FreeImage_GetBits(frame));
-    glReadBuffer(static_cast<GLenum>(readBuffer));
-    glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    encoder->submit(frame);
+    if (!encoder) startOutputs();
+    std::string error;
+    if (!reader->ok(error)) failReading(error);
+    frameBuffers->finishFrame(*reader);
     frames++;
     progress(frames == options.frameCount());
 }
 
-// The pointer at the time of frame k, through the callback GLUT calls for
-// motion with no button held; like the server, only when it has moved.
-void movePointer() {
+// The pointer at the time of frame k; like a window's server, only when it
+// has moved.
+void movePointer(void (*pointer)(int, int)) {
     int x, y;
-    options.pointer.at(static_cast<double>(clockMicros) / 1e6, width, height, x, y);
+    options.pointer.at(static_cast<double>(clockMicros) / 1e6, frameWidth(), frameHeight(), x, y);
     if (x == pointerX && y == pointerY) return;
     pointerX = x;
     pointerY = y;
-    if (passiveMotionCallback) passiveMotionCallback(x, y);
+    if (pointer) pointer(x, y);
 }
 
 // Moves the outputs from the work folder into --out. A folder of frames
@@ -286,7 +254,7 @@ void finishAtExit() {
     if (bInterrupted) park();
     fflush(stdout);
     if (!bComplete) {
-        fprintf(stderr, "%s: the sketch ended at frame %ld of %ld; nothing written\n", programName.c_str(), frames,
+        fprintf(stderr, "%s: the sketch ended at frame %ld of %ld; nothing written\n", name.c_str(), frames,
                 options.frameCount());
         abandon();
         _exit(1);
@@ -300,14 +268,12 @@ void finishAtExit() {
     harness::removeTree(workDir);
     const double seconds = harness::monotonicSeconds() - startSeconds;
     const double cpuSeconds = cpuSecondsUsed() - startCpuSeconds;
-    glutExit();  // GLUT's connection closes while the server still runs
-    stopServer();
 
     fprintf(stderr,
             "%s: %ld frames (%g s at %d fps) in %.2f s: %.1f frames/s, %.1f x real time; CPU %.2f ms a frame "
             "(%.1f cores)\n",
-            programName.c_str(), frames, options.seconds, options.fps, seconds, frames / seconds,
-            options.seconds / seconds, 1000 * cpuSeconds / frames, cpuSeconds / seconds);
+            name.c_str(), frames, options.seconds, options.fps, seconds, frames / seconds, options.seconds / seconds,
+            1000 * cpuSeconds / frames, cpuSeconds / seconds);
     char* absolute = realpath(options.outDir.c_str(), nullptr);
     const std::string dir = absolute ? absolute : options.outDir;
     free(absolute);
@@ -322,49 +288,54 @@ void finishAtExit() {
 
 }  // namespace
 
-// --- Entry point ---
-int __wrap_main(int argc, char** argv) {
-    programName = argv[0];
-    programName = programName.substr(programName.rfind('/') + 1);
+// --- Start ---
+void start() {
+    if (!commandArgv) {
+        fputs("record: the C library gave no command line at load\n", stderr);
+        exit(2);
+    }
+    const int argc = commandArgc;
+    char** argv = commandArgv;
+    name = argv[0];
+    name = name.substr(name.rfind('/') + 1);
     const std::string suffix = "-record";
-    sketchName = programName.size() > suffix.size() &&
-                         programName.compare(programName.size() - suffix.size(), suffix.size(), suffix) == 0
-                     ? programName.substr(0, programName.size() - suffix.size())
-                     : programName;
+    sketchName = name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0
+                     ? name.substr(0, name.size() - suffix.size())
+                     : name;
 
     // Every bad value is told before anything is written.
     std::string error;
     bool bHelp = false;
-    if (!recorder::parseOptions(argc, argv, "recordings", options, error, bHelp)) {
-        fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
-        return 2;
+    if (!parseOptions(argc, argv, "recordings", options, error, bHelp)) {
+        fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        exit(2);
     }
     if (bHelp) {
-        fputs(recorder::usage(programName).c_str(), stdout);
-        return 0;
+        fputs(usage(name).c_str(), stdout);
+        exit(0);
     }
     if (options.bMp4 && harness::findOnPath("ffmpeg").empty()) {
         fprintf(stderr, "%s: --mp4 needs ffmpeg, which is not on PATH (on Debian: apt-get install ffmpeg)\n",
-                programName.c_str());
-        return 2;
+                name.c_str());
+        exit(2);
     }
     std::string why;
     if (!makeDirs(options.outDir, why)) {
-        fprintf(stderr, "%s: --out %s: cannot make the folder: %s\n", programName.c_str(), options.outDir.c_str(),
+        fprintf(stderr, "%s: --out %s: cannot make the folder: %s\n", name.c_str(), options.outDir.c_str(),
                 why.c_str());
-        return 2;
+        exit(2);
     }
-    recorder::removeStaleWorkFolders(options.outDir);
-    if (!recorder::makeWorkFolder(options.outDir, sketchName, workDir, why)) {
-        fprintf(stderr, "%s: --out %s: cannot write there: %s\n", programName.c_str(), options.outDir.c_str(),
+    removeStaleWorkFolders(options.outDir);
+    if (!makeWorkFolder(options.outDir, sketchName, workDir, why)) {
+        fprintf(stderr, "%s: --out %s: cannot write there: %s\n", name.c_str(), options.outDir.c_str(),
                 why.c_str());
-        return 2;
+        exit(2);
     }
     if (options.fps > kMaxOnTimeGifFps) {
         fprintf(stderr,
                 "%s: warning: at --fps %d some of the GIF's delays are 1 cs, which viewers slow down; it plays on "
                 "time at %d fps or less\n",
-                programName.c_str(), options.fps, kMaxOnTimeGifFps);
+                name.c_str(), options.fps, kMaxOnTimeGifFps);
     }
 
     // Signals are taken by a thread of their own; the sketch's threads
@@ -376,10 +347,6 @@ int __wrap_main(int argc, char** argv) {
     sigaddset(&set, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::thread(watchSignals, set).detach();
-
-    server = new harness::XServer(kScreenW, kScreenH);
-    if (!server->ok()) fail("no private X server: " + server->error());
-    setenv("DISPLAY", server->name().c_str(), 1);
 
     fflush(stdout);
     recorderStdout = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -393,85 +360,84 @@ int __wrap_main(int argc, char** argv) {
     // Mesa's rasteriser threads would only wait on the sketch's thread: it
     // draws as fast alone, at less than half the CPU time.
     setenv("LP_NUM_THREADS", "0", 0);
+    // NOTE: the encoders allocate and free blocks of megabytes for every
+    // frame (FreeImage's GIF writer a 4 MiB table); mapped afresh each time,
+    // as blocks over the default 128 KiB are once the heap's trimming is set
+    // (the renderer sets it), every page of them faults in again. From the
+    // heap they are reused.
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     bProgress = isatty(STDERR_FILENO);
     atexit(finishAtExit);  // before the sketch registers its own: runs after it
     startSeconds = harness::monotonicSeconds();
     startCpuSeconds = cpuSecondsUsed();
-    char* sketchArgv[] = {argv[0], nullptr};  // the sketch reads no command line
-    return __real_main(1, sketchArgv);
+}
+
+const std::string& programName() {
+    return name;
+}
+
+int seed() {
+    return options.seed;
 }
 
 // --- The clock ---
-int __wrap_gettimeofday(struct timeval* tv, void*) {
-    const int64_t now = kStartMicros + clockMicros;
-    tv->tv_sec = static_cast<time_t>(now / 1000000);
-    tv->tv_usec = static_cast<suseconds_t>(now % 1000000);
-    return 0;
+int64_t wallMicros() {
+    return kStartMicros + clockMicros;
 }
 
-// Frame pacing waits for nothing: the clock moves only from frame to frame.
-int __wrap_usleep(useconds_t) {
-    return 0;
+// --- Frames ---
+void openFrameBuffers(int width, int height) {
+    frameBuffers = new FrameBuffers();
+    std::string error;
+    if (!frameBuffers->open(width, height, error)) fail(error);
 }
 
-// --- The random seed ---
-// The runner seeds from the clock and the process id; a recording seeds with
-// --seed, so that a sketch that draws at random records the same bytes every
-// run. Without the framework's generator in the program (none of ofMath is
-// linked) rand() is all there is to seed.
-void __wrap__Z12ofSeedRandomv() {
-    if (ofSeedRandom) ofSeedRandom(options.seed);
-    else srand(static_cast<unsigned>(options.seed));
+int frameWidth() {
+    return frameBuffers ? frameBuffers->width() : 0;
 }
 
-// --- GLUT ---
-void __wrap_glutDisplayFunc(void (*callback)()) {
-    displayCallback = callback;
-    __real_glutDisplayFunc(callback);
+int frameHeight() {
+    return frameBuffers ? frameBuffers->height() : 0;
 }
 
-void __wrap_glutIdleFunc(void (*callback)()) {
-    idleCallback = callback;
-    __real_glutIdleFunc(callback);
-}
-
-void __wrap_glutPassiveMotionFunc(void (*callback)(int, int)) {
-    passiveMotionCallback = callback;
-    __real_glutPassiveMotionFunc(callback);
-}
-
-// The frame is read back where the sketch would show it; nobody sees the
-// window, so nothing is shown: the swap becomes a flush.
-void __wrap_glutSwapBuffers() {
+// Nobody sees the frames as they come, so nothing is shown: a swap hands the
+// frame over, or flushes.
+void swap() {
     if (bInDisplay && !bCaptured) {
         capture();
         bCaptured = true;
+    } else {
+        glFlush();
     }
-    glFlush();
 }
 
-// In place of GLUT's loop: one update and one frame per step of the clock.
-// The loop never returns, as GLUT's does not: it ends the process with
-// exit(0), which finishes the sketch, then moves the outputs into place.
-void __wrap_glutMainLoop() {
-    if (!displayCallback) fail("the sketch registered no display callback");
+// --- The loop ---
+void run(const Loop& loop) {
+    if (!loop.frame) fail("the sketch registered no display callback");
+    const auto clears = [&] { return !loop.clearsBeforeDrawing || loop.clearsBeforeDrawing(); };
     const long n = options.frameCount();
     for (long k = 0; k < n; k++) {
         if (bInterrupted) park();
         // Frame 0 follows the update that the sketch makes before its loop.
         if (k > 0) {
             clockMicros = k * 1000000 / options.fps;
-            movePointer();
-            if (idleCallback) idleCallback();
+            movePointer(loop.pointer);
+            if (loop.idle) loop.idle();
         }
+        if (frameBuffers && !clears()) frameBuffers->keepLastFrame();
         bInDisplay = true;
         bCaptured = false;
-        displayCallback();
+        loop.frame();
         bInDisplay = false;
         if (!bCaptured) fail("the sketch drew frame " + std::to_string(k) + " without swapping buffers");
+        frameBuffers->nextFrame(*reader, !clears());
     }
+    reader->finish();
     std::string error;
+    if (!reader->ok(error)) failReading(error);
     if (!encoder->finish(error)) fail(error);
     bComplete = true;
     exit(0);
 }
+
+}  // namespace recorder

@@ -77,14 +77,16 @@ bool Video::start(const std::string& folder, const std::string& name, int width,
     return true;
 }
 
-bool Video::write(FIBITMAP* frame) {
+void Video::pack(FIBITMAP* frame, std::vector<BYTE>& rows) {
     const int w = static_cast<int>(FreeImage_GetWidth(frame));
     const int h = static_cast<int>(FreeImage_GetHeight(frame));
-    rows.resize(static_cast<size_t>(w) * h * 3);  // once, on this thread: not the sketch's
-    const auto same = [](uint32_t p) { return p; };
-    for (int y = 0; y < h; y++) packPixels(FreeImage_GetScanLine(frame, y), &rows[static_cast<size_t>(y) * w * 3], w, same);
+    rows.resize(static_cast<size_t>(w) * h * 3);  // once per buffer: not on the sketch's thread
+    for (int y = 0; y < h; y++) packPixels(FreeImage_GetScanLine(frame, y), &rows[static_cast<size_t>(y) * w * 3], w, asBgr);
+}
+
+bool Video::send(const std::vector<BYTE>& rows) {
     for (size_t done = 0; done < rows.size();) {
-        const ssize_t n = send(input, rows.data() + done, rows.size() - done, MSG_NOSIGNAL);
+        const ssize_t n = ::send(input, rows.data() + done, rows.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);

@@ -26,9 +26,11 @@ public:
     // Starts ffmpeg on dir/name.mp4, its messages to dir/ffmpeg.log.
     bool start(const std::string& dir, const std::string& name, int width, int height, int fps,
                std::string& error);
-    // Sends one 32-bit BGRA frame (FreeImage's layout) as BGR rows, in one
-    // write; false once ffmpeg has stopped reading.
-    bool write(FIBITMAP* frame);
+    // One frame (Pixels.h: RGBA) as the BGR rows ffmpeg takes, into `rows`.
+    static void pack(FIBITMAP* frame, std::vector<BYTE>& rows);
+    // Sends one frame's rows (pack's), in one write; false once ffmpeg has
+    // stopped reading.
+    bool send(const std::vector<BYTE>& rows);
     // Ends the input and waits for ffmpeg to finish the file; false, with
     // `error` (ffmpeg's last message), when it did not make it.
     bool finish(std::string& error);
@@ -39,7 +41,6 @@ private:
     std::string dir;
     std::atomic<pid_t> ffmpegPid{-1};
     int input = -1;           // ffmpeg's standard input (a socket: a gone reader gives EPIPE, not SIGPIPE)
-    std::vector<BYTE> rows;   // one frame as BGR
 };
 
 }  // namespace recorder

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Install the Debian packages the build and the run need, when any is missing.
-# As root through apt-get, otherwise through sudo.
+# Install the Debian packages the build and the run need, when any is missing,
+# and the Debian source of freeglut, whose bitmap font data the native
+# recorder compiles, unpacked into .cache/web/src/ (or
+# $MOUSESKETCH_WEB_CACHE/src/). As root through apt-get, otherwise through sudo.
 #   --tests  also what the tests need
 #   --web    also what the web build and its tests need (Emscripten, Chromium,
 #            Mesa's EGL), and the Debian sources that the web build compiles
-#            (GLU's tessellator, the part of Poco Foundation that the events
-#            use, freeglut's bitmap font data, FreeType's TrueType
-#            rasteriser), unpacked into .cache/web/src/
-#            (or $MOUSESKETCH_WEB_CACHE/src/)
+#            besides freeglut's (GLU's tessellator, the part of Poco
+#            Foundation that the events use, FreeType's TrueType rasteriser)
 #   --web-sources  those sources alone, no package
 # The sources come through apt-get with a source list and an index of their
 # own in that cache: the machine's own apt configuration is left as it is.
@@ -24,7 +24,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 tests=0
 web=0
-sources=0     # the web build's Debian sources
+sources=0     # the web build's Debian sources (freeglut's is always wanted)
 packages_too=1
 for arg in "$@"; do
   case "$arg" in
@@ -35,7 +35,8 @@ for arg in "$@"; do
   esac
 done
 
-packages=(cmake ninja-build g++ make pkg-config libglut-dev libglu1-mesa-dev libgl1-mesa-dri
+# The recorder renders off-screen through OSMesa (Mesa's llvmpipe, as on Xvfb).
+packages=(cmake ninja-build g++ make pkg-config libglut-dev libglu1-mesa-dev libgl1-mesa-dri libosmesa6-dev
           libpoco-dev libfreeimage-dev libfreetype-dev libpng-dev libgtest-dev libx11-dev libxtst-dev xvfb)
 # The font the examples and the tests draw text with (DejaVu Sans), copied
 # into the build tree, never into the repository.
@@ -47,21 +48,38 @@ packages+=(fonts-dejavu-core)
 # unpacking tools.
 [ "$web" -eq 1 ] && packages+=(emscripten node-acorn chromium libegl1 libegl-mesa0 dpkg-dev)
 
-# Debian source packages of the web build: name, a file of the unpacked tree
-# that shows it is there, and optionally the installed binary package whose
-# version to fetch: FreeType's is the machine's libfreetype6 (Debian 12:
-# 2.12.1), so that glyphs are the same pixels natively and in the page.
+# Debian source packages: name, a file of the unpacked tree that shows it is
+# there, and optionally the installed binary package whose version to fetch:
+# FreeType's is the machine's libfreetype6 (Debian 12: 2.12.1), so that glyphs
+# are the same pixels natively and in the page. The native build needs
+# freeglut's; the web build all four.
+native_sources=("freeglut src/fg_font_data.c")
 web_sources=("libglu src/libtess/tess.c" "poco Foundation/src/Mutex.cpp" "freeglut src/fg_font_data.c"
              "freetype src/truetype/truetype.c libfreetype6")
+if [ "$sources" -eq 1 ]; then
+  wanted_sources=("${web_sources[@]}")
+else
+  wanted_sources=("${native_sources[@]}")
+fi
+cache="${MOUSESKETCH_WEB_CACHE:-$root/.cache/web}"
+wanted=()
+declare -A binaries=()  # name -> the installed binary package whose version to fetch
+for entry in "${wanted_sources[@]}"; do
+  read -r name probe binary <<<"$entry"
+  [ -e "$cache/src/$name/$probe" ] && continue
+  wanted+=("$name")
+  [ -n "${binary:-}" ] && binaries[$name]="$binary"
+done
 
 # apt-get installs the packages, and fetches the sources unless they are given.
 needs_apt="$packages_too"
-[ "$sources" -eq 1 ] && [ -z "${MOUSESKETCH_WEB_DOWNLOADS:-}" ] && needs_apt=1
+[ ${#wanted[@]} -gt 0 ] && [ -z "${MOUSESKETCH_WEB_DOWNLOADS:-}" ] && needs_apt=1
 if [ "$needs_apt" -eq 1 ] && { ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; }; then
   echo "deps: not a Debian or Ubuntu system; install by hand: a C++17 compiler, CMake >= 3.20," \
-       "Ninja, freeglut, GLU, Mesa, Poco Foundation, FreeImage, FreeType, libpng, GoogleTest, libX11, libXtst," \
-       "Xvfb, the DejaVu fonts (and ffmpeg for the recorder's --mp4; Emscripten, Chromium, Mesa's EGL and the" \
-       "sources of GLU, Poco, freeglut and FreeType in .cache/web/src for the web build)" >&2
+       "Ninja, freeglut, GLU, Mesa with OSMesa, Poco Foundation, FreeImage, FreeType, libpng, GoogleTest, libX11," \
+       "libXtst, Xvfb, the DejaVu fonts, and freeglut's source in .cache/web/src/freeglut (its font data; and" \
+       "ffmpeg for the recorder's --mp4; Emscripten, Chromium, Mesa's EGL and the sources of GLU, Poco and" \
+       "FreeType there too for the web build)" >&2
   exit 0
 fi
 
@@ -101,22 +119,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt_get "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-[ "$sources" -eq 1 ] || exit 0
-
-# --- The web build's Debian sources ---
-cache="${MOUSESKETCH_WEB_CACHE:-$root/.cache/web}"
-wanted=()
-declare -A pinned=()  # name -> the installed binary package's source version
-for entry in "${web_sources[@]}"; do
-  read -r name probe binary <<<"$entry"
-  [ -e "$cache/src/$name/$probe" ] && continue
-  wanted+=("$name")
-  if [ -n "${binary:-}" ]; then
-    version="$(dpkg-query -W -f='${db:Status-Status} ${source:Version}' "$binary" 2>/dev/null || true)"
-    [ "${version%% *}" = installed ] && pinned[$name]="${version#* }"
-  fi
-done
+# --- The Debian sources ---
 [ ${#wanted[@]} -eq 0 ] && exit 0
+
+# The installed binary package's source version, for those pinned to it (now
+# that the packages are installed).
+declare -A pinned=()  # name -> that version
+for name in "${!binaries[@]}"; do
+  version="$(dpkg-query -W -f='${db:Status-Status} ${source:Version}' "${binaries[$name]}" 2>/dev/null || true)"
+  [ "${version%% *}" = installed ] && pinned[$name]="${version#* }"
+done
 
 # Unpacks source package NAME from folder DIR into $cache/src/NAME, in
 # place of what was there: its newest .dsc there, and the upstream tarball
@@ -177,9 +189,6 @@ else
   # trusted keys; apt-get source checks every file it fetches against the index.
   apt-get "${private[@]}" update -qq
   for name in "${wanted[@]}"; do
-    # A mirror may lack a package's Debian changes (a .diff.gz), and then
-    # this fails: only the upstream tarball is used, so that alone is
-    # enough. What is really missing shows below as no .dsc or no tarball.
     # The installed version where one is pinned, else (or when the archive
     # has moved on from it) the newest; a .dsc's name has no epoch.
     pin="${pinned[$name]:-}"
@@ -187,6 +196,9 @@ else
       (cd "$downloads" && apt-get "${private[@]}" source --download-only "$name=$pin" >/dev/null 2>&1) || true
       [ -f "$downloads/${name}_${pin#*:}.dsc" ] && continue
     fi
+    # A mirror may lack a package's Debian changes (a .diff.gz), and then
+    # this fails: only the upstream tarball is used, so that alone is
+    # enough. What is really missing shows below as no .dsc or no tarball.
     (cd "$downloads" && apt-get "${private[@]}" source --download-only "$name" >/dev/null 2>&1) || true
   done
 fi

@@ -19,8 +19,8 @@
 # consumer tests (consumer_*, Builds/ConsumerTest.*, ConsumerRecorder.*) never
 # run: they rebuild whole projects to test packaging, not behaviour. Nor do
 # the browser tests (web_pages, Web*): their pages would be the web tree's,
-# which the scratch copy builds without its Debian sources (.cache/ is not
-# copied).
+# which the scratch copy would build from the real tree's Debian sources
+# (.cache/ is not copied; the native build reads freeglut's from there).
 set -uo pipefail
 
 usage() { sed -n '8,13p' "$0" | sed 's/^# \{0,1\}//'; }
@@ -166,6 +166,9 @@ if [ "${#selected[@]}" -eq 0 ]; then
 fi
 
 # --- Baseline: the unmodified copy must build and pass ---
+# The native build compiles freeglut's font data from the Debian source in
+# the real tree's cache (read there, not copied).
+export MOUSESKETCH_WEB_CACHE="${MOUSESKETCH_WEB_CACHE:-$root/.cache/web}"
 log="$scratch/baseline.log"
 echo "faults.sh: ${#selected[@]} faults; building and testing the unmodified copy in $src"
 : >"$log"

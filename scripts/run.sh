@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # make run: the sketch in the caller's display. Without one, a recording of it
-# instead: six seconds on a private X server with the pointer on its loop,
+# instead: six seconds off-screen (no X server) with the pointer on its loop,
 # written as an animated GIF, a PNG of the last frame and the sketch's output.
 set -euo pipefail
 build="${1:-build}"

@@ -1,5 +1,6 @@
-// The process clock (through the link-time fake of gettimeofday), the levelled
-// log (standard output captured) and the random seed.
+// The process clock (through the link-time fake of gettimeofday, and a clock
+// source set in its place), the levelled log (standard output captured) and
+// the random seed.
 #include "FakeClock.h"
 #include "ofMain.h"
 
@@ -72,6 +73,59 @@ TEST_F(Clock, ElapsedTimeStartsNearZeroOnTheRealClock) {
     usleep(30000);
     EXPECT_GE(ofGetElapsedTimeMillis(), 30);
     EXPECT_GE(ofGetElapsedTimef(), 0.030f);
+}
+
+// --- Clock source ---
+
+int64_t sourceMicros = 0;  // what the test's clock source answers
+int64_t testSource() {
+    return sourceMicros;
+}
+
+class ClockSource : public Clock {
+protected:
+    void TearDown() override {
+        ofSetClockSource(nullptr);
+        Clock::TearDown();
+    }
+};
+
+// A source's microseconds become whole milliseconds rounded down, low 32 bits,
+// as the wall clock's do; the wall clock, frozen elsewhere, is not read.
+TEST_F(ClockSource, ItsMicrosecondsAreReadInPlaceOfTheWallClock) {
+    struct Case {
+        int64_t micros;
+        int want;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {999, 0},
+        {1999, 1},
+        {-1, -1},  // before the epoch: still rounded down
+        {-1000, -1},
+        {-1001, -2},
+        {(int64_t(1) << 31) * 1000, -2147483647 - 1},
+        {(int64_t(1) << 32) * 1000 + 5999, 5},
+        {1767225600LL * 1000000 + 33333, 1994041377},  // a recording's wall clock at frame 1
+    };
+    fakeclock::set(1766000000, 0);
+    ofSetClockSource(testSource);
+    for (const Case& c : cases) {
+        sourceMicros = c.micros;
+        EXPECT_EQ(ofGetSystemTime(), c.want) << c.micros << " us";
+    }
+}
+
+TEST_F(ClockSource, ElapsedTimeFollowsItAndNullReadsTheWallClockAgain) {
+    fakeclock::set(1766000000, 0);
+    ofSetClockSource(testSource);
+    sourceMicros = 1767225600LL * 1000000;
+    ofResetElapsedTimeCounter();
+    sourceMicros += 966666;  // frame 29 at 30 fps
+    EXPECT_EQ(ofGetElapsedTimeMillis(), 966);
+    EXPECT_EQ(ofGetElapsedTimef(), 0.966f);
+    ofSetClockSource(nullptr);
+    EXPECT_EQ(ofGetSystemTime(), 768441344);  // 1766000000 s, low 32 bits of the ms
 }
 
 // --- Log ---

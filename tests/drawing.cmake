@@ -20,4 +20,6 @@ mousesketch_add_test(mousesketch_colour_tests SOURCES colour_tests.cpp)
 # Rectangles, triangles, points, line width, the other colour forms and
 # transforms; bitmap text.
 mousesketch_add_test(mousesketch_primitive_tests GL SOURCES primitive_tests.cpp)
-mousesketch_add_test(mousesketch_text_tests GL SOURCES text_tests.cpp)
+# With the glyph runs of the renderers that draw GLUT's font themselves.
+mousesketch_add_test(mousesketch_text_tests GL SOURCES text_tests.cpp
+  ${PROJECT_SOURCE_DIR}/framework/graphics/ofBitmapFont.cpp $<TARGET_OBJECTS:mousesketch_font_data>)

@@ -183,31 +183,6 @@ std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name) {
     return found;
 }
 
-// The socket file through which X server `server` takes clients
-// (/tmp/.X11-unix/XN): the listening socket among its descriptors, looked up
-// by inode in /proc/net/unix. Empty when there is none.
-std::string xSocketOf(pid_t server) {
-    const std::string fds = "/proc/" + std::to_string(server) + "/fd";
-    std::vector<std::string> inodes;
-    for (const std::string& fd : entries(fds)) {
-        char target[64] = "";
-        const ssize_t n = readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
-        unsigned long inode = 0;
-        if (n > 0 && sscanf(target, "socket:[%lu]", &inode) == 1) inodes.push_back(std::to_string(inode));
-    }
-    std::istringstream table(readFile("/proc/net/unix"));
-    std::string line;
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string num, refs, protocol, flags, type, state, inode, path;
-        if (!(fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path)) continue;
-        if (path.compare(0, 16, "/tmp/.X11-unix/X") == 0 &&
-            std::find(inodes.begin(), inodes.end(), inode) != inodes.end())
-            return path;
-    }
-    return "";
-}
-
 // The tail's ten lines at elapsed milliseconds ms, as the sketch must print
 // them: load = sin(4 t pi), 4 t in single precision; k = load / (4 pi x 200
 // x 6) in single precision; y_i = (0 - (10 i)^3) k in double, stored as float.
@@ -738,10 +713,9 @@ TEST_F(RecorderTest, Mp4FramesAreTheFramesReadBackInOrderUprightAndInColour) {
 class RecorderInterrupt : public RecorderTest, public testing::WithParamInterface<int> {};
 
 // Interrupted while it records a video too: the earlier outputs stay, the
-// work folder goes, and so does everything it started. Its X server ended
-// cleanly, which removes its socket (a killed one leaves it); ffmpeg was
-// reaped by the recorder itself: this test process takes in the recorder's
-// orphans, and none comes.
+// work folder goes, and so does everything it started: ffmpeg was reaped by
+// the recorder itself (this test process takes in the recorder's orphans,
+// and none comes). It starts no X server.
 TEST_P(RecorderInterrupt, LeavesEarlierOutputsNoWorkFolderAndNothingRunning) {
     const int sig = GetParam();
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
@@ -762,12 +736,9 @@ TEST_P(RecorderInterrupt, LeavesEarlierOutputsNoWorkFolderAndNothingRunning) {
         },
         60))
         << p->errorOutput();
-    const std::vector<pid_t> servers = childrenNamed(p->pid(), "Xvfb"), videos = childrenNamed(p->pid(), "ffmpeg");
-    ASSERT_EQ(servers.size(), 1u) << "no Xvfb of the recorder's";
+    EXPECT_TRUE(childrenNamed(p->pid(), "Xvfb").empty()) << "the recorder started an X server";
+    const std::vector<pid_t> videos = childrenNamed(p->pid(), "ffmpeg");
     ASSERT_EQ(videos.size(), 1u) << "no ffmpeg of the recorder's";
-    const std::string socket = xSocketOf(servers[0]);
-    struct stat socketBefore;
-    ASSERT_EQ(stat(socket.c_str(), &socketBefore), 0) << "the recorder's X server has no socket: " << socket;
 
     kill(p->pid(), sig);
     const Outcome r = finish(*p);
@@ -778,27 +749,10 @@ TEST_P(RecorderInterrupt, LeavesEarlierOutputsNoWorkFolderAndNothingRunning) {
     EXPECT_TRUE(readFile(tmp + "/mousesketch.png") == png);
     EXPECT_TRUE(readFile(tmp + "/mousesketch.stdout") == lines);
     EXPECT_EQ(entries(tmp).size(), 3u) << "the work folder is left";
-    // Xvfb removes its socket and its lock file (/tmp/.XN-lock, holding its
-    // pid) when it ends cleanly. Other tests' servers start all the while and
-    // take the lowest free display, and the file system hands out freed inode
-    // numbers again: a socket of the same name and inode is ours only if it
-    // was made at the same instant, and a lock file ours only if it names our
-    // server.
-    struct stat socketAfter;
-    EXPECT_FALSE(stat(socket.c_str(), &socketAfter) == 0 && socketAfter.st_ino == socketBefore.st_ino &&
-                 socketAfter.st_ctim.tv_sec == socketBefore.st_ctim.tv_sec &&
-                 socketAfter.st_ctim.tv_nsec == socketBefore.st_ctim.tv_nsec)
-        << "its X server did not end cleanly: " << socket << " is left";
-    const std::string lock = "/tmp/.X" + socket.substr(socket.rfind('X') + 1) + "-lock";
-    long lockPid = 0;
-    EXPECT_FALSE(sscanf(readFile(lock).c_str(), "%ld", &lockPid) == 1 && lockPid == servers[0])
-        << "its X server did not end cleanly: " << lock << " still names it";
-    for (const pid_t orphan : {servers[0], videos[0]}) {
-        int status;
-        const pid_t got = waitpid(orphan, &status, WNOHANG);
-        EXPECT_EQ(got, -1) << "process " << orphan << " was left to be reaped by someone else";
-        if (got == 0) waitpid(orphan, &status, 0);
-    }
+    int status;
+    const pid_t got = waitpid(videos[0], &status, WNOHANG);
+    EXPECT_EQ(got, -1) << "ffmpeg was left to be reaped by someone else";
+    if (got == 0) waitpid(videos[0], &status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RecorderInterrupt, testing::Values(SIGINT, SIGTERM),
@@ -956,19 +910,70 @@ TEST_F(RecorderTest, ExampleListenerSeesTheExactClock) {
     FreeImage_CloseMultiBitmap(gif);
 }
 
-// The production executables carry no recording code: the recorder's wraps
-// are linked into NAME-record only.
-TEST(RecorderLinking, OnlyTheRecordersCarryTheWraps) {
-    for (const auto& binary : {std::make_pair(std::string(MOUSESKETCH_BINARY), false),
-                               std::make_pair(kMouse, true)}) {
-        harness::Process nm;
-        ASSERT_TRUE(nm.start("/usr/bin/nm", {binary.first}, {})) << nm.error();
-        ASSERT_TRUE(nm.wait(60));
-        const std::string symbols = nm.output();
-        ASSERT_FALSE(symbols.empty()) << nm.errorOutput();
-        EXPECT_EQ(symbols.find(" T __wrap_main") != std::string::npos, binary.second) << binary.first;
-        EXPECT_EQ(symbols.find(" T __wrap_gettimeofday") != std::string::npos, binary.second) << binary.first;
+// --- Without a display ---
+
+// No X server anywhere to be found: no Xvfb on PATH (only ffmpeg, for the
+// video), no DISPLAY. The recording is made all the same, the video too.
+TEST_F(RecorderTest, RecordsWithNoXServerOnPathAndNoDisplay) {
+    const std::string bin = tmp + "/bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0777), 0);
+    const std::string ffmpeg = harness::findOnPath("ffmpeg");
+    ASSERT_FALSE(ffmpeg.empty()) << "ffmpeg (make test installs it)";
+    ASSERT_EQ(symlink(ffmpeg.c_str(), (bin + "/ffmpeg").c_str()), 0);
+    ASSERT_EQ(entries(bin), std::vector<std::string>{"ffmpeg"});
+    const Outcome r = record("/usr/bin/env", {"-u", "DISPLAY", "PATH=" + bin, kMouse, "--seconds", "1", "--mp4",
+                                              "--pointer", "still:300,200", "--out", tmp + "/out"});
+    ASSERT_EQ(r.exitCode(), 0) << r.err;
+    for (const char* file : {"mousesketch.gif", "mousesketch.png", "mousesketch.stdout", "mousesketch.mp4"})
+        EXPECT_FALSE(readFile(tmp + "/out/" + file).empty()) << file;
+    EXPECT_EQ(readFile(tmp + "/out/mousesketch.stdout"), [] {
+        std::string lines;
+        for (int k = 0; k < 30; k++) lines += tailLines(k * 1000 / 30);
+        return lines;
+    }());
+}
+
+// --- Linking ---
+
+// Each readelf -d NEEDED name of `binary`, one a line; nm -C's symbols.
+std::string dynamicNeeds(const std::string& binary) {
+    harness::Process readelf;
+    EXPECT_TRUE(readelf.start("/usr/bin/readelf", {"-d", binary}, {})) << readelf.error();
+    EXPECT_TRUE(readelf.wait(60));
+    std::string needs;
+    std::istringstream lines(readelf.output());
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find("Shared library: [");
+        if (at != std::string::npos) needs += line.substr(at + 17, line.find(']', at) - at - 17) + "\n";
     }
+    return needs;
+}
+std::string symbolsOf(const std::string& binary) {
+    harness::Process nm;
+    EXPECT_TRUE(nm.start("/usr/bin/nm", {"-C", binary}, {})) << nm.error();
+    EXPECT_TRUE(nm.wait(60));
+    return nm.output();
+}
+
+// The production executable carries no recording code and draws through
+// GLUT; the recorder draws through OSMesa before any other GL library, with
+// neither GLUT nor X, and takes over nothing of anyone else's at link time.
+TEST(RecorderLinking, RecordersAloneCarryTheRecorderWithNeitherGlutNorXNorWraps) {
+    const std::string sketchSymbols = symbolsOf(MOUSESKETCH_BINARY), recorderSymbols = symbolsOf(kMouse);
+    ASSERT_FALSE(sketchSymbols.empty());
+    ASSERT_FALSE(recorderSymbols.empty());
+    EXPECT_EQ(sketchSymbols.find("recorder::"), std::string::npos);
+    EXPECT_NE(recorderSymbols.find(" T recorder::start()"), std::string::npos);
+    EXPECT_EQ(recorderSymbols.find("__wrap_"), std::string::npos);
+    EXPECT_EQ(recorderSymbols.find("glut"), std::string::npos);
+
+    const std::string sketchNeeds = dynamicNeeds(MOUSESKETCH_BINARY), recorderNeeds = dynamicNeeds(kMouse);
+    EXPECT_NE(sketchNeeds.find("libglut.so"), std::string::npos) << sketchNeeds;
+    EXPECT_LT(recorderNeeds.find("libOSMesa.so"), recorderNeeds.find("libGLU.so")) << "OSMesa first:\n"
+                                                                                   << recorderNeeds;
+    for (const char* library : {"libglut.so", "libGL.so", "libOpenGL.so", "libGLX.so", "libX11.so", "libxcb.so"})
+        EXPECT_EQ(recorderNeeds.find(library), std::string::npos) << library << " in\n" << recorderNeeds;
 }
 
 }  // namespace

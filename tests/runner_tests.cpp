@@ -1,6 +1,6 @@
 // The runner without a GL window of its own: before any window is installed,
 // with a recording window in place of the GLUT one, the exit sequence through
-// a real exit (media hooks included, seen through link-time wraps), a second
+// a real exit (media hooks included, seen through the runner's seam), a second
 // application after a loop that returned, and game mode (glutInit runs once
 // per process, so the GLUT cases run in a child of this executable, which
 // opens no window itself).
@@ -24,22 +24,23 @@
 
 std::string trace;  // what the child saw, in order; outlives the application
 
-// --- Media hook seams --- (the executable links with --wrap of the three
-// hooks' mangled names; each wrapper records the hook and calls the real one)
-extern "C" void __real__ZN13ofSoundPlayer9closeFmodEv();
-extern "C" void __real__Z14closeQuicktimev();
-extern "C" void __real__Z16ofCloseFreeImagev();
-extern "C" void __wrap__ZN13ofSoundPlayer9closeFmodEv() {
+// --- Media hook seam --- (each hook the exit callback runs is recorded, then
+// the one it replaced runs)
+static void traceSound();
+static void traceMovies();
+static void traceImages();
+static const ofMediaExitHooks realHooks = ofSetMediaExitHooks({traceSound, traceMovies, traceImages});
+static void traceSound() {
     trace += "sound ";
-    __real__ZN13ofSoundPlayer9closeFmodEv();
+    realHooks.closeSound();
 }
-extern "C" void __wrap__Z14closeQuicktimev() {
+static void traceMovies() {
     trace += "movie ";
-    __real__Z14closeQuicktimev();
+    realHooks.closeMovies();
 }
-extern "C" void __wrap__Z16ofCloseFreeImagev() {
+static void traceImages() {
     trace += "image ";
-    __real__Z16ofCloseFreeImagev();
+    realHooks.closeImages();
 }
 
 namespace {
@@ -152,6 +153,33 @@ TEST_F(Runner, RunAppStartsInOrderAndTheExitCallbackFinishesTheApp) {
         },
         ExitedWithCode(0),
         traceRegex("O640x480m1 I mouse=0,0 R same elapsed=0 seeded=yes | sound movie image XE~"));
+}
+
+// Its loop reports whether the generator and rand() start as `seed` starts them.
+class SeedCheckingWindow : public ofAppBaseWindow {
+public:
+    explicit SeedCheckingWindow(int s) : seed(s) {}
+    void runAppViaInfiniteLoop(ofBaseApp*) override {
+        const int got = rand();
+        const float drawn = ofRandom(1);
+        ofSeedRandom(seed);
+        trace += got == rand() && drawn == ofRandom(1) ? "seeded with " + std::to_string(seed) : "not seeded";
+    }
+    const int seed;
+};
+
+// A platform's start seed (a recording's --seed) replaces the clock's, and
+// it is given before setup.
+TEST_F(Runner, StartSeedSeedsTheGeneratorAndRandBeforeSetup) {
+    EXPECT_EXIT(
+        {
+            ofSetStartSeed(-12345);
+            SeedCheckingWindow window(-12345);
+            ofSetupOpenGL(&window, 1024, 768, OF_WINDOW);
+            ofRunApp(nullptr);
+            exitWithTrace(trace);
+        },
+        ExitedWithCode(0), traceRegex("seeded with -12345"));
 }
 
 // A loop that returns leaves its application running: the next different one

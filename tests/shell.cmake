@@ -2,11 +2,9 @@
 
 mousesketch_add_test(mousesketch_clock_log_tests SOURCES clock_log_tests.cpp)
 # No GL window of its own: runs the runner before any window exists and GLUT's
-# game mode in children. Sees the exit callback's media hooks through wraps of
-# their mangled names: ofSoundPlayer::closeFmod, closeQuicktime, ofCloseFreeImage.
+# game mode in children. Sees the exit callback's media hooks through the
+# runner's seam (ofSetMediaExitHooks).
 mousesketch_add_test(mousesketch_runner_tests X SOURCES runner_tests.cpp)
-target_link_options(mousesketch_runner_tests PRIVATE
-  -Wl,--wrap=_ZN13ofSoundPlayer9closeFmodEv,--wrap=_Z14closeQuicktimev,--wrap=_Z16ofCloseFreeImagev)
 # The drawing state before any window (and its graphic defaults) exists.
 mousesketch_add_test(mousesketch_drawing_defaults_tests SOURCES drawing_defaults_tests.cpp)
 mousesketch_add_test(mousesketch_graphics_state_tests GL SOURCES graphics_state_tests.cpp)

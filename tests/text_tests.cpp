@@ -2,8 +2,11 @@
 // placed (GL feedback reports the raster position of every glBitmap), and
 // what it lights in the back buffer. Glyph shapes are GLUT's own, so the
 // pixel tests compare drawings with each other rather than with a copy of
-// the font.
+// the font; and the glyph runs that the renderers without GLUT draw
+// (ofBitmapFont.h, from freeglut's font data) are the pixels GLUT lights.
 #include "GlFeedback.h"
+#include "ofAppPlatform.h"
+#include "ofBitmapFont.h"
 #include "ofGraphics.h"
 
 #include <GL/gl.h>
@@ -134,6 +137,33 @@ TEST_F(TextTest, TextStartingOffTheWindowShowsItsVisiblePart) {
     const Pixels i = lit([] { ofDrawBitmapString("i", 0, 100); });
     ASSERT_FALSE(i.empty());
     EXPECT_EQ(lit([] { ofDrawBitmapString("Hi", -8, 100); }), i);
+}
+
+// Every glyph but NUL and the newline, sixteen to a line, drawn by GLUT from
+// whole window positions across the window and over each of its edges: the
+// runs hold exactly the pixels it lights inside the window.
+TEST_F(TextTest, GlyphRunsAreThePixelsGlutLights) {
+    std::string every;
+    for (int c = 1; c < 256; c++) {
+        if (c == '\n') continue;
+        every += static_cast<char>(c);
+        if (every.size() % 17 == 16) every += '\n';
+    }
+    struct Case {
+        int left, baseline;  // window pixels, rows up from the bottom
+    };
+    const Case cases[] = {{10, 700}, {517, 383}, {-5, 100}, {900, 30}, {300, 765}, {-61, 770}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("from (" + std::to_string(c.left) + ", " + std::to_string(c.baseline) + ")");
+        const Pixels glut = lit([&] { ofPlatform.bitmapString(every.c_str(), c.left, c.baseline); });
+        Pixels runs;
+        ofBitmapStringRuns(every.c_str(), c.left, c.baseline, [&](int x0, int y, int x1) {
+            for (int x = x0; x < x1; x++)
+                if (x >= 0 && x < kWinW && y >= 0 && y < kWinH) runs.insert({x, kWinH - 1 - y});
+        });
+        EXPECT_GT(runs.size(), 100u);  // some of it inside the window
+        EXPECT_EQ(runs, glut);
+    }
 }
 
 }  // namespace

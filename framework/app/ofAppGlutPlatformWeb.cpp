@@ -1,6 +1,7 @@
-// The GLUT window's platform part in the browser (Emscripten). GLUT creates
-// the canvas's GL context; everything that Emscripten's GLUT does unlike
-// GLUT on X11 is done here instead, so that a sketch behaves as natively:
+// The window's backend in the browser (Emscripten), behind the table of
+// ofAppPlatform.h. GLUT creates the canvas's GL context; everything that
+// Emscripten's GLUT does unlike GLUT on X11 is done here instead, so that a
+// sketch behaves as natively:
 //   - the loop is the page's animation frame: each one runs one idle pass
 //     (update) and one display pass, as GLUT's loop does natively (Emscripten's
 //     runs idle on a 4 ms timer, apart from the frames);
@@ -14,9 +15,9 @@
 //     page's event loop, which runs the exit sequence (atexit) once;
 //   - full screen needs a user's gesture; without one nothing happens.
 // Game mode, window position, display strings and swap control do not exist
-// in a page: those requests do nothing (see the README). The GL and GLUT calls
-// that the browser lacks are in ofAppGlutPlatformWebGL.cpp.
-#include "ofAppGlutPlatform.h"
+// in a page: those requests do nothing (see the README). Text is the page's
+// renderer's own (ofRendererWebGL.cpp).
+#include "ofAppPlatform.h"
 
 #include "ofAppGlutWindow.h"
 #include "ofAppRunner.h"
@@ -25,6 +26,8 @@
 #include <GL/glut.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+
+#include <errno.h>  // program_invocation_short_name
 
 #include <cstring>
 
@@ -260,7 +263,7 @@ static void step() {
         ofAppGlutWindow::display();
         return;
     }
-    const int waitMillis = pacingWaitMillis();
+    const int waitMillis = ofWindowSink::pacingWaitMillis();
     if (waitMillis > 0) {
         const double now = emscripten_get_now();
         if (!bPacingWait) {
@@ -280,23 +283,70 @@ static void endRunTime(void*) {
 }
 
 // --- Platform ---
-void platformInitDisplayString(const char*) {
+static const char* programName() {
+    return program_invocation_short_name;
+}
+
+static void init(const char* name, const char*) {
+    int argc = 1;
+    char* argv[] = {const_cast<char*>(name), nullptr};
+    glutInit(&argc, argv);
     // No display strings in a page: the fixed mode.
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH);
 }
 
-void platformEnterGameMode(const char*, int w, int h) {
-    // No game mode in a page: a canvas of the size asked for.
+static void createWindow(int w, int h) {
     glutInitWindowSize(w, h);
     glutCreateWindow("");
 }
 
-void platformInstallCallbacks() {
+static void enterGameMode(const char*, int w, int h) {
+    // No game mode in a page: a canvas of the size asked for.
+    createWindow(w, h);
+}
+
+static void getWindowSize(int& w, int& h) {
+    w = glutGet(GLUT_WINDOW_WIDTH);
+    h = glutGet(GLUT_WINDOW_HEIGHT);
+}
+
+static void getWindowPosition(int& x, int& y) {
+    x = glutGet(GLUT_WINDOW_X);
+    y = glutGet(GLUT_WINDOW_Y);
+}
+
+static void getScreenSize(int& w, int& h) {
+    w = glutGet(GLUT_SCREEN_WIDTH);
+    h = glutGet(GLUT_SCREEN_HEIGHT);
+}
+
+static void enterFullScreen() {
+    bFullScreen = true;
+    requestCanvasFullScreen();
+}
+
+static void setSwapInterval(int) {
+    // Animation frames always follow the display's refresh.
+}
+
+static void setCursorVisible(bool bVisible) {
+    glutSetCursor(bVisible ? GLUT_CURSOR_LEFT_ARROW : GLUT_CURSOR_NONE);
+}
+
+static void setWindowTitle(const char* title) {
+    emscripten_set_window_title(title);
+}
+
+static void bitmapString(const char*, int, int) {
+    // Never called: the page's renderer draws GLUT's glyphs itself.
+}
+
+static void installCallbacks() {
     setInputCallbacks(true);
     glutReshapeFunc(reshape);
 }
 
-void platformRunLoop() {
+static void runLoop() {
     // GLUT reports the window's size before the first frame, as natively.
     int w = 0, h = 0;
     canvasSize(w, h);
@@ -305,21 +355,12 @@ void platformRunLoop() {
     emscripten_set_main_loop(step, 0, 1);
 }
 
-void platformSleepMillis(int) {
+static void sleepMillis(int) {
     // step() has waited before it ran the idle pass, over animation frames:
     // the page never sleeps.
 }
 
-void platformEnterFullScreen() {
-    bFullScreen = true;
-    requestCanvasFullScreen();
-}
-
-void platformSetWindowTitle(const char* title) {
-    emscripten_set_window_title(title);
-}
-
-void platformExit() {
+static void exitProgram() {
     // Nothing reaches the sketch from here on; the run-time ends once the
     // current event has been handled (an exit thrown through a browser
     // event handler would surface on the page as an error).
@@ -329,9 +370,29 @@ void platformExit() {
     emscripten_async_call(endRunTime, nullptr, 0);
 }
 
-void platformSetSwapInterval(int) {
-    // Animation frames always follow the display's refresh.
-}
+// --- The table --- (in the order of ofAppPlatform's fields)
+const ofAppPlatform ofPlatform = {
+    programName,
+    init,
+    createWindow,
+    enterGameMode,
+    getWindowSize,
+    getWindowPosition,
+    getScreenSize,
+    glutPositionWindow,  // setWindowPosition: nothing in a page
+    glutReshapeWindow,   // reshapeWindow: the canvas's size
+    enterFullScreen,
+    glutSwapBuffers,     // swapBuffers
+    glutPostRedisplay,   // postRedisplay
+    setSwapInterval,
+    setCursorVisible,
+    setWindowTitle,
+    bitmapString,
+    installCallbacks,
+    runLoop,
+    sleepMillis,
+    exitProgram,         // exit
+};
 
 // --- System UI mode ---
 // The only bars a page can hide are the browser's, and full screen hides

@@ -1,13 +1,13 @@
-// The GLUT window: window creation, the frame loop (idle and display passes),
-// input dispatch and the core-event broadcasts. At every point the order is
-// state update, application call (when there is an application), broadcast.
-// GLUT callbacks carry no user pointer, so all state is module-level and the
-// constructor resets it. What a platform does its own way (the loop, the
-// pacing wait, game mode, full screen, the title, the end of the program) is
-// in its ofAppGlutPlatform file.
+// The window core: window creation, the frame loop (idle and display
+// passes), input dispatch and the core-event broadcasts, the same on every
+// platform. At every point the order is state update, application call (when
+// there is an application), broadcast. The backend linked in (ofPlatform,
+// ofAppPlatform.h) makes the window and runs the loop, and reports input and
+// passes into the sink below; GLUT's callbacks carry no user pointer, so all
+// state is module-level and a window's construction resets the loop's.
 #include "ofAppGlutWindow.h"
 
-#include "ofAppGlutPlatform.h"
+#include "ofAppPlatform.h"
 #include "ofAppRunner.h"
 #include "ofBaseApp.h"
 #include "ofEvents.h"
@@ -16,10 +16,6 @@
 #include "ofSystemUIMode.h"
 #include "ofUtils.h"
 
-#include <GL/glut.h>
-
-#include <errno.h>  // program_invocation_short_name
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,114 +23,85 @@
 // --- Constants ---
 static const int kEscapeKey = 27;
 static const int kSpecialKeyBit = 0x100;  // special keys arrive as GLUT code | 0x100
+static const int kButtonDown = 0;         // a button's state, as GLUT numbers them
+static const int kButtonUp = 1;
 static const int kGameModeBitsPerPixel = 32;
 static const int kGameModeRefreshHz = 60;
 // Longest frame period, ms (one hour): its microseconds, 3.6e9, stay within
 // the 32-bit argument of the native pacing sleep (usleep).
 static const int kMaxMillisForFrame = 3600000;
 
-// --- State --- (the constructor resets all but windowW/windowH and ofAppPtr)
-static int windowMode = OF_WINDOW;          // 0 windowed, 1 full screen, 2 game mode
-static bool bNewScreenMode = true;          // a mode change waits for the next display pass
-static int requestedWidth = 0;              // size restored when leaving full screen, pixels
-static int requestedHeight = 0;
-static int nonFullScreenX = -1;             // position saved when going full screen, pixels
-static int nonFullScreenY = -1;
-static int windowW = 0;                     // drawing-area size, pixels; set at creation and on reshape
+// --- State ---
+// What a window's construction resets.
+struct LoopState {
+    int windowMode = OF_WINDOW;          // 0 windowed, 1 full screen, 2 game mode
+    bool bNewScreenMode = true;          // a mode change waits for the next display pass
+    int requestedWidth = 0;              // size restored when leaving full screen, pixels
+    int requestedHeight = 0;
+    int nonFullScreenX = -1;             // position saved when going full screen, pixels
+    int nonFullScreenY = -1;
+    bool bEnableSetupScreen = true;      // each display pass loads the pixel projection
+    int nFrameCount = 0;                 // display passes completed
+    int nFramesSinceWindowResized = 0;   // display passes since callbacks were installed or the last reshape
+    float timeNow = 0;                   // elapsed seconds at the end of the latest display pass
+    float timeThen = 0;                  // elapsed seconds at the end of the previous display pass
+    float fps = 60;                      // rate of the latest frame alone, frames per second
+    float frameRate = 60;                // smoothed rate: 0.9 old + 0.1 newest, frames per second
+    double lastFrameTime = 0;            // duration of the latest frame, seconds
+    bool bFrameRateSet = false;          // frame pacing is on
+    int millisForFrame = 0;              // target frame period, ms
+    int prevMillis = 0;                  // elapsed ms at the end of the latest pacing step
+    int diffMillis = 0;                  // ms from the previous pacing step to the latest paced idle pass
+    int buttonInUse = 0;                 // button of the last button change let through; the button of drags
+};
+static LoopState loop;                   // reset by every ofAppGlutWindow
+static int windowW = 0;                  // drawing-area size, pixels; set at creation and on every resize
 static int windowH = 0;
-static bool bEnableSetupScreen = true;      // each display pass loads the pixel projection
-static int nFrameCount = 0;                 // display passes completed
-static int nFramesSinceWindowResized = 0;   // display passes since callbacks were installed or the last reshape
-static float timeNow = 0;                   // elapsed seconds at the end of the latest display pass
-static float timeThen = 0;                  // elapsed seconds at the end of the previous display pass
-static float fps = 60;                      // rate of the latest frame alone, frames per second
-static float frameRate = 60;                // smoothed rate: 0.9 old + 0.1 newest, frames per second
-static double lastFrameTime = 0;            // duration of the latest frame, seconds
-static bool bFrameRateSet = false;          // frame pacing is on
-static int millisForFrame = 0;              // target frame period, ms
-static int prevMillis = 0;                  // elapsed ms at the end of the latest pacing step
-static int diffMillis = 0;                  // ms from the previous pacing step to the latest paced idle pass
-static int buttonInUse = 0;                 // button of the last mouse_cb let through; the button of drags
-static ofBaseApp* ofAppPtr = nullptr;       // the running application, the runner's OFSAptr
+static ofBaseApp* ofAppPtr = nullptr;    // the running application, the runner's OFSAptr
 
 // --- Helpers ---
-// Key dispatch shared by the character and special-key callbacks; each
-// callback passes its own long-lived record.
-static void notifyKeyPressed(int key, ofKeyEventArgs& args) {
-    if (ofAppPtr) ofAppPtr->keyPressed(key);
-    args.key = key;
-    ofEvents.keyPressed.notify(nullptr, args);
-}
-
-static void notifyKeyReleased(int key, ofKeyEventArgs& args) {
-    if (ofAppPtr) ofAppPtr->keyReleased(key);
-    args.key = key;
-    ofEvents.keyReleased.notify(nullptr, args);
-}
-
 static void clearToBackground() {
     rendererClear(ofBgColorPtr());
 }
 
+// Whether the coming display pass clears before drawing: with automatic
+// clearing, and in the first three frames whatever the flag.
+static bool clearsFirst(bool bClearAuto) {
+    return bClearAuto || loop.nFrameCount <= 2;
+}
+
+// The pointer's position, given to the application before its pointer callback.
+static void notifyPointer(int x, int y) {
+    ofAppPtr->mouseX = x;
+    ofAppPtr->mouseY = y;
+}
+
 // --- Window ---
 ofAppGlutWindow::ofAppGlutWindow() {
-    windowMode = OF_WINDOW;
-    bNewScreenMode = true;
-    requestedWidth = 0;
-    requestedHeight = 0;
-    nonFullScreenX = -1;
-    nonFullScreenY = -1;
-    bEnableSetupScreen = true;
-    nFrameCount = 0;
-    nFramesSinceWindowResized = 0;
-    timeNow = 0;
-    timeThen = 0;
-    fps = 60;
-    frameRate = 60;
-    lastFrameTime = 0;
-    bFrameRateSet = false;
-    millisForFrame = 0;
-    prevMillis = 0;
-    diffMillis = 0;
-    buttonInUse = 0;
+    loop = LoopState();
 }
 
 void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
-    // GLUT's one argument is the program's own name, which its messages
-    // carry ("freeglut (NAME): ..."); the command line is not passed.
-    int argc = 1;
-    char* argv[] = {program_invocation_short_name, nullptr};
-    glutInit(&argc, argv);
-
-    if (!initDisplayString.empty()) {
-        platformInitDisplayString(initDisplayString.c_str());
-    } else {
-        glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH);
-    }
-
-    windowMode = screenMode;
-    bNewScreenMode = true;
+    ofPlatform.init(ofPlatform.programName(), initDisplayString.c_str());
+    loop.windowMode = screenMode;
+    loop.bNewScreenMode = true;
 
     if (screenMode == OF_GAME_MODE) {
         char gameStr[64];
         snprintf(gameStr, sizeof gameStr, "%dx%d:%d@%d", w, h, kGameModeBitsPerPixel, kGameModeRefreshHz);
-        platformEnterGameMode(gameStr, w, h);
+        ofPlatform.enterGameMode(gameStr, w, h);
     } else {
         // Full screen starts as a normal window; the first display pass switches it.
-        glutInitWindowSize(w, h);
-        glutCreateWindow("");
+        ofPlatform.createWindow(w, h);
         ofSetupGraphicDefaults();
-        requestedWidth = glutGet(GLUT_WINDOW_WIDTH);
-        requestedHeight = glutGet(GLUT_WINDOW_HEIGHT);
+        ofPlatform.getWindowSize(loop.requestedWidth, loop.requestedHeight);
     }
-
-    windowW = glutGet(GLUT_WINDOW_WIDTH);
-    windowH = glutGet(GLUT_WINDOW_HEIGHT);
+    ofPlatform.getWindowSize(windowW, windowH);
 }
 
 void ofAppGlutWindow::initializeWindow() {
-    platformInstallCallbacks();
-    nFramesSinceWindowResized = 0;
+    ofPlatform.installCallbacks();
+    loop.nFramesSinceWindowResized = 0;
 }
 
 void ofAppGlutWindow::runAppViaInfiniteLoop(ofBaseApp* app) {
@@ -147,41 +114,43 @@ void ofAppGlutWindow::runAppViaInfiniteLoop(ofBaseApp* app) {
     // Both broadcasts follow both application calls.
     ofEvents.setup.notify(nullptr, voidEventArgs);
     ofEvents.update.notify(nullptr, voidEventArgs);
-    platformRunLoop();
+    ofPlatform.runLoop();
 }
 
 void ofAppGlutWindow::hideCursor() {
-    glutSetCursor(GLUT_CURSOR_NONE);
+    ofPlatform.setCursorVisible(false);
 }
 
 void ofAppGlutWindow::showCursor() {
-    glutSetCursor(GLUT_CURSOR_LEFT_ARROW);
+    ofPlatform.setCursorVisible(true);
 }
 
 void ofAppGlutWindow::setWindowPosition(int x, int y) {
-    glutPositionWindow(x, y);
+    ofPlatform.setWindowPosition(x, y);
 }
 
 void ofAppGlutWindow::setWindowShape(int w, int h) {
-    glutReshapeWindow(w, h);
-    requestedWidth = w;
-    requestedHeight = h;
+    ofPlatform.reshapeWindow(w, h);
+    loop.requestedWidth = w;
+    loop.requestedHeight = h;
 }
 
 int ofAppGlutWindow::getFrameNum() {
-    return nFrameCount;
+    return loop.nFrameCount;
 }
 
 float ofAppGlutWindow::getFrameRate() {
-    return frameRate;
+    return loop.frameRate;
 }
 
 double ofAppGlutWindow::getLastFrameTime() {
-    return lastFrameTime;
+    return loop.lastFrameTime;
 }
 
 ofPoint ofAppGlutWindow::getWindowPosition() {
-    return ofPoint(glutGet(GLUT_WINDOW_X), glutGet(GLUT_WINDOW_Y), 0);
+    int x = 0, y = 0;
+    ofPlatform.getWindowPosition(x, y);
+    return ofPoint(x, y, 0);
 }
 
 ofPoint ofAppGlutWindow::getWindowSize() {
@@ -189,142 +158,187 @@ ofPoint ofAppGlutWindow::getWindowSize() {
 }
 
 ofPoint ofAppGlutWindow::getScreenSize() {
-    return ofPoint(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT), 0);
+    int w = 0, h = 0;
+    ofPlatform.getScreenSize(w, h);
+    return ofPoint(w, h, 0);
 }
 
 void ofAppGlutWindow::setFrameRate(float targetRate) {
     if (!std::isfinite(targetRate) || targetRate <= 0) {
-        bFrameRateSet = false;  // the period and the estimate are left as they are
+        loop.bFrameRateSet = false;  // the period and the estimate are left as they are
         return;
     }
-    bFrameRateSet = true;
+    loop.bFrameRateSet = true;
     // Capped before the conversion: the period of a tiny rate (infinite for
     // the smallest) does not fit an int.
     const float millis = 1.0f / targetRate * 1000.0f;
-    millisForFrame = millis > static_cast<float>(kMaxMillisForFrame)
-                         ? kMaxMillisForFrame
-                         : static_cast<int>(millis);  // 60 -> 16, 30 -> 33, 120 -> 8
-    frameRate = targetRate;  // the estimate restarts from the requested rate
+    loop.millisForFrame = millis > static_cast<float>(kMaxMillisForFrame)
+                              ? kMaxMillisForFrame
+                              : static_cast<int>(millis);  // 60 -> 16, 30 -> 33, 120 -> 8
+    loop.frameRate = targetRate;  // the estimate restarts from the requested rate
 }
 
 void ofAppGlutWindow::setWindowTitle(std::string title) {
-    platformSetWindowTitle(title.c_str());
+    ofPlatform.setWindowTitle(title.c_str());
 }
 
 int ofAppGlutWindow::getWindowMode() {
-    return windowMode;
+    return loop.windowMode;
 }
 
 void ofAppGlutWindow::setFullscreen(bool fullscreen) {
-    if (windowMode == OF_GAME_MODE) return;
+    if (loop.windowMode == OF_GAME_MODE) return;
     int wanted = fullscreen ? OF_FULLSCREEN : OF_WINDOW;
-    if (windowMode != wanted) {
-        windowMode = wanted;
-        bNewScreenMode = true;
+    if (loop.windowMode != wanted) {
+        loop.windowMode = wanted;
+        loop.bNewScreenMode = true;
     }
 }
 
 void ofAppGlutWindow::toggleFullscreen() {
-    if (windowMode == OF_GAME_MODE) return;
-    windowMode = (windowMode == OF_WINDOW) ? OF_FULLSCREEN : OF_WINDOW;
-    bNewScreenMode = true;
+    if (loop.windowMode == OF_GAME_MODE) return;
+    loop.windowMode = (loop.windowMode == OF_WINDOW) ? OF_FULLSCREEN : OF_WINDOW;
+    loop.bNewScreenMode = true;
 }
 
 void ofAppGlutWindow::enableSetupScreen() {
-    bEnableSetupScreen = true;
+    loop.bEnableSetupScreen = true;
 }
 
 void ofAppGlutWindow::disableSetupScreen() {
-    bEnableSetupScreen = false;
+    loop.bEnableSetupScreen = false;
 }
 
 void ofAppGlutWindow::exitApp() {
     ofLog(OF_VERBOSE, "GLUT OF app is being terminated!");
-    platformExit();
+    ofPlatform.exit();
+}
+
+// --- GLUT-shaped callbacks --- (the sink's, with GLUT's arguments)
+void ofAppGlutWindow::display() {
+    ofWindowSink::frame();
+}
+
+void ofAppGlutWindow::idle_cb() {
+    ofWindowSink::idle();
+}
+
+void ofAppGlutWindow::resize_cb(int w, int h) {
+    ofWindowSink::resize(w, h);
+}
+
+void ofAppGlutWindow::keyboard_cb(unsigned char key, int, int) {
+    ofWindowSink::key(key, true);  // 0..255, never negative
+}
+
+void ofAppGlutWindow::keyboard_up_cb(unsigned char key, int, int) {
+    ofWindowSink::key(key, false);
+}
+
+void ofAppGlutWindow::special_key_cb(int key, int, int) {
+    ofWindowSink::key(key | kSpecialKeyBit, true);
+}
+
+void ofAppGlutWindow::special_key_up_cb(int key, int, int) {
+    ofWindowSink::key(key | kSpecialKeyBit, false);
+}
+
+void ofAppGlutWindow::passive_motion_cb(int x, int y) {
+    ofWindowSink::motion(x, y, false);
+}
+
+void ofAppGlutWindow::motion_cb(int x, int y) {
+    ofWindowSink::motion(x, y, true);
+}
+
+void ofAppGlutWindow::mouse_cb(int button, int state, int x, int y) {
+    ofWindowSink::button(button, state, x, y);
 }
 
 // --- Frame loop ---
-void ofAppGlutWindow::display() {
+void ofWindowSink::frame() {
     static ofEventArgs voidEventArgs;
 
     // Pending window-mode change; game mode is fixed at creation.
-    if (windowMode != OF_GAME_MODE && bNewScreenMode) {
-        if (windowMode == OF_FULLSCREEN) {
-            nonFullScreenX = glutGet(GLUT_WINDOW_X);
-            nonFullScreenY = glutGet(GLUT_WINDOW_Y);
-            platformEnterFullScreen();
+    if (loop.windowMode != OF_GAME_MODE && loop.bNewScreenMode) {
+        if (loop.windowMode == OF_FULLSCREEN) {
+            ofPlatform.getWindowPosition(loop.nonFullScreenX, loop.nonFullScreenY);
+            ofPlatform.enterFullScreen();
             SetSystemUIMode(kUIModeAllHidden, 0);
-        } else if (windowMode == OF_WINDOW) {
-            glutReshapeWindow(requestedWidth, requestedHeight);
-            if (nFrameCount > 0) glutPositionWindow(nonFullScreenX, nonFullScreenY);
+        } else if (loop.windowMode == OF_WINDOW) {
+            ofPlatform.reshapeWindow(loop.requestedWidth, loop.requestedHeight);
+            if (loop.nFrameCount > 0) ofPlatform.setWindowPosition(loop.nonFullScreenX, loop.nonFullScreenY);
             SetSystemUIMode(kUIModeNormal, 0);
         }
-        bNewScreenMode = false;
+        loop.bNewScreenMode = false;
     }
 
     rendererViewport(ofGetWidth(), ofGetHeight());
 
     const bool bClearAuto = ofbClearBg();
-    // The first three frames are always cleared, whatever the flag.
-    if (bClearAuto || nFrameCount <= 2) clearToBackground();
+    if (clearsFirst(bClearAuto)) clearToBackground();
 
-    if (bEnableSetupScreen) ofSetupScreen();
+    if (loop.bEnableSetupScreen) ofSetupScreen();
 
     if (ofAppPtr) ofAppPtr->draw();
     ofEvents.draw.notify(nullptr, voidEventArgs);
 
     // Without automatic clearing, the first frames after a reshape show only
     // the background (the buffers' contents are undefined after a resize).
-    if (!bClearAuto && nFramesSinceWindowResized <= 2) clearToBackground();
+    if (!bClearAuto && loop.nFramesSinceWindowResized <= 2) clearToBackground();
 
     rendererFlush();
-    glutSwapBuffers();
-    nFramesSinceWindowResized++;
+    ofPlatform.swapBuffers();
+    loop.nFramesSinceWindowResized++;
 
     float t = ofGetElapsedTimef();
-    timeNow = t;
-    double dt = static_cast<double>(t - timeThen);
+    loop.timeNow = t;
+    double dt = static_cast<double>(t - loop.timeThen);
     if (dt > 0.00001) {
-        fps = static_cast<float>(1.0 / dt);
-        frameRate = 0.9f * frameRate + 0.1f * fps;
+        loop.fps = static_cast<float>(1.0 / dt);
+        loop.frameRate = 0.9f * loop.frameRate + 0.1f * loop.fps;
     }
-    lastFrameTime = dt;
-    timeThen = t;
-    nFrameCount++;
+    loop.lastFrameTime = dt;
+    loop.timeThen = t;
+    loop.nFrameCount++;
 }
 
-int pacingWaitMillis() {
+int ofWindowSink::pacingWaitMillis() {
     int waitMillis = 0;
     // Pacing starts after the first frame; the padded period runs from the end
     // of one pacing step to the start of the next.
-    if (nFrameCount != 0 && bFrameRateSet) {
+    if (loop.nFrameCount != 0 && loop.bFrameRateSet) {
         // In the clock's own wrap-around arithmetic: a plain int difference
         // overflows once the elapsed millis wrap (24.8 days) or the clock is set
         // back by more than that.
-        diffMillis = static_cast<int32_t>(static_cast<uint32_t>(ofGetElapsedTimeMillis()) -
-                                          static_cast<uint32_t>(prevMillis));
-        if (diffMillis <= millisForFrame) {
+        loop.diffMillis = static_cast<int32_t>(static_cast<uint32_t>(ofGetElapsedTimeMillis()) -
+                                               static_cast<uint32_t>(loop.prevMillis));
+        if (loop.diffMillis <= loop.millisForFrame) {
             // A wall clock set back makes diffMillis negative: wait one period at most.
-            waitMillis = diffMillis < 0 ? millisForFrame : millisForFrame - diffMillis;
+            waitMillis = loop.diffMillis < 0 ? loop.millisForFrame : loop.millisForFrame - loop.diffMillis;
         }
     }
     return waitMillis;
 }
 
-void ofAppGlutWindow::idle_cb() {
+bool ofWindowSink::clearsBeforeDrawing() {
+    return clearsFirst(ofbClearBg());
+}
+
+void ofWindowSink::idle() {
     static ofEventArgs voidEventArgs;
 
     const int waitMillis = pacingWaitMillis();
-    if (waitMillis > 0) platformSleepMillis(waitMillis);
-    prevMillis = ofGetElapsedTimeMillis();
+    if (waitMillis > 0) ofPlatform.sleepMillis(waitMillis);
+    loop.prevMillis = ofGetElapsedTimeMillis();
 
     if (ofAppPtr) ofAppPtr->update();
     ofEvents.update.notify(nullptr, voidEventArgs);
-    glutPostRedisplay();
+    ofPlatform.postRedisplay();
 }
 
-// --- Input --- (pointer callbacks are gated until the first frame is displayed)
-void ofAppGlutWindow::resize_cb(int w, int h) {
+// --- Input --- (pointer input is let through from the first displayed frame on)
+void ofWindowSink::resize(int w, int h) {
     static ofResizeEventArgs resizeEventArgs;
     windowW = w;
     windowH = h;
@@ -332,81 +346,71 @@ void ofAppGlutWindow::resize_cb(int w, int h) {
     resizeEventArgs.width = w;
     resizeEventArgs.height = h;
     ofEvents.windowResized.notify(nullptr, resizeEventArgs);
-    nFramesSinceWindowResized = 0;
+    loop.nFramesSinceWindowResized = 0;
 }
 
-void ofAppGlutWindow::keyboard_cb(unsigned char key, int, int) {
-    static ofKeyEventArgs keyEventArgs;
-    const int k = key;  // 0..255, never negative
-    notifyKeyPressed(k, keyEventArgs);
-    if (k == kEscapeKey) exitApp();  // after the application and the listeners have seen it
-}
-
-void ofAppGlutWindow::keyboard_up_cb(unsigned char key, int, int) {
-    static ofKeyEventArgs keyEventArgs;
-    notifyKeyReleased(key, keyEventArgs);
-}
-
-// Special keys have no Escape test.
-void ofAppGlutWindow::special_key_cb(int key, int, int) {
-    static ofKeyEventArgs keyEventArgs;
-    notifyKeyPressed(key | kSpecialKeyBit, keyEventArgs);
-}
-
-void ofAppGlutWindow::special_key_up_cb(int key, int, int) {
-    static ofKeyEventArgs keyEventArgs;
-    notifyKeyReleased(key | kSpecialKeyBit, keyEventArgs);
-}
-
-void ofAppGlutWindow::passive_motion_cb(int x, int y) {
-    static ofMouseEventArgs mouseEventArgs;
-    if (nFrameCount <= 0) return;
-    if (ofAppPtr) {
-        ofAppPtr->mouseX = x;
-        ofAppPtr->mouseY = y;
-        ofAppPtr->mouseMoved(x, y);
+// Characters and special keys, pressed and released: each of the four keeps
+// its own long-lived record, as each had its own GLUT callback.
+void ofWindowSink::key(int key, bool bPressed) {
+    static ofKeyEventArgs records[2][2];  // [pressed][special]
+    ofKeyEventArgs& args = records[bPressed][(key & kSpecialKeyBit) != 0];
+    if (bPressed) {
+        if (ofAppPtr) ofAppPtr->keyPressed(key);
+        args.key = key;
+        ofEvents.keyPressed.notify(nullptr, args);
+        // After the application and the listeners have seen it; a special
+        // key's code carries bit 8, so it never reads as Escape.
+        if (key == kEscapeKey) ofAppGlutWindow::exitApp();
+    } else {
+        if (ofAppPtr) ofAppPtr->keyReleased(key);
+        args.key = key;
+        ofEvents.keyReleased.notify(nullptr, args);
     }
-    mouseEventArgs.x = x;  // button is left as it is: motion carries none
-    mouseEventArgs.y = y;
-    ofEvents.mouseMoved.notify(nullptr, mouseEventArgs);
 }
 
-void ofAppGlutWindow::motion_cb(int x, int y) {
-    static ofMouseEventArgs mouseEventArgs;
-    if (nFrameCount <= 0) return;
-    if (ofAppPtr) {
-        ofAppPtr->mouseX = x;
-        ofAppPtr->mouseY = y;
-        ofAppPtr->mouseDragged(x, y, buttonInUse);
+void ofWindowSink::motion(int x, int y, bool bDrag) {
+    static ofMouseEventArgs movedArgs;
+    static ofMouseEventArgs draggedArgs;
+    if (loop.nFrameCount <= 0) return;
+    if (bDrag) {
+        if (ofAppPtr) {
+            notifyPointer(x, y);
+            ofAppPtr->mouseDragged(x, y, loop.buttonInUse);
+        }
+        draggedArgs.x = x;
+        draggedArgs.y = y;
+        draggedArgs.button = loop.buttonInUse;
+        ofEvents.mouseDragged.notify(nullptr, draggedArgs);
+    } else {
+        if (ofAppPtr) {
+            notifyPointer(x, y);
+            ofAppPtr->mouseMoved(x, y);
+        }
+        movedArgs.x = x;  // button is left as it is: motion carries none
+        movedArgs.y = y;
+        ofEvents.mouseMoved.notify(nullptr, movedArgs);
     }
-    mouseEventArgs.x = x;
-    mouseEventArgs.y = y;
-    mouseEventArgs.button = buttonInUse;
-    ofEvents.mouseDragged.notify(nullptr, mouseEventArgs);
 }
 
-void ofAppGlutWindow::mouse_cb(int button, int state, int x, int y) {
-    static ofMouseEventArgs mouseEventArgs;
-    if (nFrameCount <= 0) return;
-    if (ofAppPtr) {
-        ofAppPtr->mouseX = x;
-        ofAppPtr->mouseY = y;
-    }
-    if (state == GLUT_DOWN) {
+void ofWindowSink::button(int button, int state, int x, int y) {
+    static ofMouseEventArgs buttonArgs;
+    if (loop.nFrameCount <= 0) return;
+    if (ofAppPtr) notifyPointer(x, y);
+    if (state == kButtonDown) {
         if (ofAppPtr) ofAppPtr->mousePressed(x, y, button);
-        mouseEventArgs.x = x;
-        mouseEventArgs.y = y;
-        mouseEventArgs.button = button;
-        ofEvents.mousePressed.notify(nullptr, mouseEventArgs);
-    } else if (state == GLUT_UP) {
+        buttonArgs.x = x;
+        buttonArgs.y = y;
+        buttonArgs.button = button;
+        ofEvents.mousePressed.notify(nullptr, buttonArgs);
+    } else if (state == kButtonUp) {
         if (ofAppPtr) {
             ofAppPtr->mouseReleased(x, y, button);
             ofAppPtr->mouseReleased();
         }
-        mouseEventArgs.x = x;
-        mouseEventArgs.y = y;
-        mouseEventArgs.button = button;
-        ofEvents.mouseReleased.notify(nullptr, mouseEventArgs);
+        buttonArgs.x = x;
+        buttonArgs.y = y;
+        buttonArgs.button = button;
+        ofEvents.mouseReleased.notify(nullptr, buttonArgs);
     }
-    buttonInUse = button;  // press, release or any other state
+    loop.buttonInUse = button;  // press, release or any other state
 }

@@ -1,7 +1,9 @@
-// The GLUT window: creates the GL window, owns the frame loop and turns GLUT
-// callbacks into application calls and core-event broadcasts. GLUT callbacks
-// take no user pointer, so the window's state lives in its module and there is
-// one window per process; constructing a window resets that state.
+// The window: creates the GL window, owns the frame loop and turns the
+// platform's callbacks (GLUT's, natively) into application calls and
+// core-event broadcasts. The rules are the same on every platform; the
+// backend linked in does the rest. GLUT callbacks take no user pointer, so
+// the window's state lives in its module and there is one window per
+// process; constructing a window resets that state.
 #pragma once
 
 #include "ofAppBaseWindow.h"
@@ -15,8 +17,8 @@ public:
 
     void setupOpenGL(int w, int h, int screenMode) override;
     void initializeWindow() override;
-    // Calls setup and update, broadcasts setup and update, then enters
-    // glutMainLoop, which does not return.
+    // Calls setup and update, broadcasts setup and update, then runs the
+    // platform's loop (glutMainLoop natively), which does not return.
     void runAppViaInfiniteLoop(ofBaseApp* app) override;
 
     void hideCursor() override;
@@ -30,9 +32,9 @@ public:
     float getFrameRate() override;     // smoothed frames per second
     double getLastFrameTime() override;  // seconds
 
-    ofPoint getWindowPosition() override;  // queried from GLUT
+    ofPoint getWindowPosition() override;  // queried from the platform (GLUT)
     ofPoint getWindowSize() override;      // the stored size, updated on every reshape
-    ofPoint getScreenSize() override;      // queried from GLUT
+    ofPoint getScreenSize() override;      // queried from the platform (GLUT)
 
     // Pace frames to targetRate per second; the period is truncated to whole
     // ms and capped at one hour. 0, negative, NaN and infinite rates turn
@@ -51,7 +53,8 @@ public:
     // Log the farewell (verbose) and end the process with status 0.
     static void exitApp();
 
-    // --- GLUT callbacks ---
+    // --- GLUT callbacks --- (what the platform reports, with GLUT's arguments;
+    // mouse_cb's state: 0 pressed, 1 released)
     static void display();
     static void idle_cb();
     static void mouse_cb(int button, int state, int x, int y);

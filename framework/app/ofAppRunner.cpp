@@ -5,7 +5,7 @@
 #include "ofAppRunner.h"
 
 #include "ofAppBaseWindow.h"
-#include "ofAppGlutPlatform.h"
+#include "ofAppPlatform.h"
 #include "ofBaseApp.h"
 #include "ofEvents.h"
 #include "ofImage.h"
@@ -22,6 +22,10 @@ static ofAppBaseWindow* window = nullptr;    // installed by ofSetupOpenGL; not 
 static ofBaseApp* OFSAptr = nullptr;         // started by ofRunApp; owned, deleted by the exit callback
 static ofEventArgs voidEventArgs;            // record of the exit broadcast
 static bool bExitCallbackRegistered = false;  // atexit once per process: a second ofRunApp must not delete twice
+static bool bStartSeed = false;              // ofRunApp seeds with startSeed, not from the clock
+static int startSeed = 0;
+static ofMediaExitHooks mediaExitHooks = {ofSoundPlayer::closeFmod, closeQuicktime,
+                                          ofCloseFreeImage};  // run by the exit callback, in this order
 
 // --- Application end ---
 // Finish the application as process exit does: its exit(), the exit broadcast
@@ -59,7 +63,8 @@ void ofRunApp(ofBaseApp* app) {
         bExitCallbackRegistered = true;
     }
     window->initializeWindow();
-    ofSeedRandom();
+    if (bStartSeed) ofSeedRandom(startSeed);
+    else ofSeedRandom();
     ofResetElapsedTimeCounter();  // setup sees a clock near 0
     window->runAppViaInfiniteLoop(OFSAptr);
 }
@@ -73,7 +78,7 @@ int ofGetHeight() {
 }
 
 void ofSetVerticalSync(bool sync) {
-    platformSetSwapInterval(sync ? 1 : 0);
+    ofPlatform.setSwapInterval(sync ? 1 : 0);
 }
 
 void ofSetFrameRate(float targetRate) {
@@ -110,8 +115,19 @@ void ofShowCursor() {
 
 void ofExitCallback() {
     // Media back-ends close before the application's exit.
-    ofSoundPlayer::closeFmod();
-    closeQuicktime();
-    ofCloseFreeImage();
+    mediaExitHooks.closeSound();
+    mediaExitHooks.closeMovies();
+    mediaExitHooks.closeImages();
     finishApp();
+}
+
+void ofSetStartSeed(int seed) {
+    bStartSeed = true;
+    startSeed = seed;
+}
+
+ofMediaExitHooks ofSetMediaExitHooks(const ofMediaExitHooks& hooks) {
+    const ofMediaExitHooks before = mediaExitHooks;
+    mediaExitHooks = hooks;
+    return before;
 }

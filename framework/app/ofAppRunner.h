@@ -46,3 +46,19 @@ void ofShowCursor();
 // Runs at process exit (registered with atexit by ofRunApp): media hooks,
 // application exit(), the exit broadcast, then deletion of the application.
 void ofExitCallback();
+
+// --- Platform seams ---
+// The seed ofRunApp gives the random generator (ofSeedRandom(seed)) before
+// setup, in place of the clock and the process id: a recording's --seed.
+void ofSetStartSeed(int seed);
+
+// The media back-ends' exit hooks, which the exit callback runs first, in
+// this order.
+struct ofMediaExitHooks {
+    void (*closeSound)();   // ofSoundPlayer::closeFmod
+    void (*closeMovies)();  // closeQuicktime
+    void (*closeImages)();  // ofCloseFreeImage
+};
+// Run `hooks` at exit in place of the ones installed; returns those (a
+// platform's own back-ends, or a wrapper that calls the ones it replaced).
+ofMediaExitHooks ofSetMediaExitHooks(const ofMediaExitHooks& hooks);

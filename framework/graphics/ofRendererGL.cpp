@@ -1,20 +1,18 @@
 // The drawing funnel natively (ofRenderer.h): fixed-function OpenGL, each
 // call issued at once. Vertices come from client arrays, one glDrawArrays a
 // call; the matrices are GL's own stack; the projection is GLU's; text is
-// GLUT's bitmap font at a window position; images are 2D textures modulated
-// by the current colour. Called by the drawing, image and window modules on
-// the thread that owns the GL context.
-// glWindowPos2i (OpenGL 1.4): defined before the first GL header, which the
-// renderer's own header is.
-#define GL_GLEXT_PROTOTYPES
+// GLUT's bitmap font, placed here at a window pixel and drawn by the window's
+// backend; images are 2D textures modulated by the current colour. Called by
+// the drawing, image and window modules on the thread that owns the GL
+// context.
 #include "ofRenderer.h"
 
-#include "ofGraphics.h"  // ofBlendMode
+#include "ofAppPlatform.h"  // the backend draws GLUT's glyphs
+#include "ofGraphics.h"     // ofBlendMode
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
-#include <GL/glut.h>  // glutBitmapCharacter
 
 #include <malloc.h>  // mallopt
 
@@ -23,8 +21,6 @@
 
 // --- Constants ---
 static const float kTanHalfFovY = 0x1.279a74p-1f;  // tan(pi/6) correctly rounded; run-time tanf is 1 ulp high
-static void* const kBitmapFont = GLUT_BITMAP_8_BY_13;
-static const int kBitmapLineHeight = 14;  // of the 8 x 13 font: 13-pixel cells, one pixel between lines
 // Free memory that the heap keeps at its top rather than giving it back, bytes.
 // NOTE: Mesa allocates and frees a buffer for each draw from client memory
 // (64 KiB for most); at glibc's default threshold every such free trims the
@@ -172,19 +168,9 @@ void rendererBitmapString(const char* text, float x, float y) {
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
     if (gluProject(x, y, 0, modelview, projection, viewport, &wx, &wy, &wz) != GL_TRUE) return;
-    const GLint left = static_cast<GLint>(std::lround(wx));
-    GLint baseline = static_cast<GLint>(std::lround(wy));  // window rows count up from the bottom
-
-    // The raster colour is latched from the current colour here.
-    glWindowPos2i(left, baseline);
-    for (const char* c = text; *c; c++) {
-        if (*c == '\n') {
-            baseline -= kBitmapLineHeight;
-            glWindowPos2i(left, baseline);
-        } else {
-            glutBitmapCharacter(kBitmapFont, static_cast<unsigned char>(*c));
-        }
-    }
+    const int left = static_cast<int>(std::lround(wx));
+    const int baseline = static_cast<int>(std::lround(wy));  // window rows count up from the bottom
+    ofPlatform.bitmapString(text, left, baseline);
 }
 
 // --- Textures ---

@@ -16,17 +16,16 @@
 // components the framework sets; the native renderer also writes 8 bits a
 // channel). Textured quads (images) keep their clip coordinates, so the
 // browser places them as GL does. Text is GLUT's 8 x 13 font drawn as
-// rectangles, from freeglut's font data.
+// rectangles, from freeglut's font data (ofBitmapFont.h).
 //
 // WebGL has no line smoothing: smoothed lines are drawn aliased.
 #define GL_GLEXT_PROTOTYPES  // GL 2 entry points: WebGL's own calls
 #include "ofRenderer.h"
 
-#include "ofGraphics.h"  // ofBlendMode
-
+#include "ofBitmapFont.h"  // GLUT_BITMAP_8_BY_13's glyphs as runs
+#include "ofGraphics.h"    // ofBlendMode
 #include "ofRasterModel.h"
 #include "ofTransformModel.h"
-#include "web/fontData.h"  // GLUT_BITMAP_8_BY_13's glyphs
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -491,38 +490,14 @@ void rendererBitmapString(const char* text, float x, float y) {
     const double wx = (clip[0] / clip[3] * 0.5 + 0.5) * viewportW;
     const double wy = (clip[1] / clip[3] * 0.5 + 0.5) * viewportH;
     const int left = static_cast<int>(std::lround(wx));
-    int baseline = static_cast<int>(std::lround(wy));  // window rows count up from the bottom
+    const int baseline = static_cast<int>(std::lround(wy));  // window rows count up from the bottom
 
-    // Each glyph's set pixels, run by run, from its bottom-left corner.
-    const SFG_Font& font = fgFontFixed8x13;
+    // Each glyph's set pixels, run by run, as glBitmap lights them natively.
     rasterScratch.clear();
-    int penX = left;
-    for (const char* c = text; *c; c++) {
-        const unsigned char code = static_cast<unsigned char>(*c);
-        if (code == '\n') {
-            baseline -= kBitmapLineHeight;
-            penX = left;
-            continue;
-        }
-        const GLubyte* face = font.Characters[code];
-        const int width = face[0], rowBytes = (width + 7) / 8;
-        const int glyphLeft = static_cast<int>(std::floor(penX - font.xorig));
-        const int glyphBottom = static_cast<int>(std::floor(baseline - font.yorig));
-        for (int row = 0; row < font.Height; row++) {
-            const GLubyte* bits = face + 1 + row * rowBytes;
-            for (int col = 0; col < width;) {
-                if (!(bits[col >> 3] & (0x80 >> (col & 7)))) {
-                    col++;
-                    continue;
-                }
-                const int start = col;
-                while (col < width && (bits[col >> 3] & (0x80 >> (col & 7)))) col++;
-                RasterSpan r = {glyphLeft + start, glyphBottom + row, glyphLeft + col, glyphBottom + row + 1};
-                if (r.x1 > 0 && r.y1 > 0 && r.x0 < viewportW && r.y0 < viewportH) rasterScratch.push_back(r);
-            }
-        }
-        penX += width;
-    }
+    ofBitmapStringRuns(text, left, baseline, [](int x0, int y, int x1) {
+        const RasterSpan r = {x0, y, x1, y + 1};
+        if (r.x1 > 0 && r.y1 > 0 && r.x0 < viewportW && r.y0 < viewportH) rasterScratch.push_back(r);
+    });
     pushSpans(rasterScratch);
 }
 

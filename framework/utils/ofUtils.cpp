@@ -1,8 +1,9 @@
 // Process clock, levelled log and data path. The clock reads the wall clock
-// through gettimeofday and keeps milliseconds in 32 bits; the runner resets
-// it just before the frame loop starts. The data folder is found beside the
-// program (ofUtilsPlatform.h) at the first look-up; the image module opens
-// its files through ofToDataPath.
+// through gettimeofday, or the clock source a platform sets, and keeps
+// milliseconds in 32 bits; the runner resets it just before the frame loop
+// starts. The data folder is found beside the program (ofUtilsPlatform.h) at
+// the first look-up; the image and font modules open their files through
+// ofToDataPath.
 #include "ofUtils.h"
 
 #include "ofFileBytes.h"
@@ -26,6 +27,7 @@ static const char* const logPrefixes[] = {
 static const char* const kDefaultDataFolder = "data/";  // below the program's folder
 
 // --- State ---
+static ofClockSource clockSource = nullptr;  // where time comes from; null: gettimeofday
 static int startTime = ofGetSystemTime();  // system ms at the last reset; first set before main
 static int currentLogLevel = OF_WARNING;   // messages below it are dropped; never changed
 static std::string dataRoot;               // absolute, ending in '/'; empty until the first look-up or ofSetDataPathRoot
@@ -44,6 +46,12 @@ static bool exists(const std::string& path) {
 
 // --- Clock ---
 int ofGetSystemTime() {
+    if (clockSource) {
+        // Whole milliseconds, rounded down as the wall clock's are.
+        const int64_t micros = clockSource();
+        const int64_t ms = micros >= 0 ? micros / 1000 : -((999 - micros) / 1000);
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ms)));
+    }
     timeval now;
     gettimeofday(&now, nullptr);
     // Unsigned arithmetic: the count wraps modulo 2^32 by design.
@@ -61,6 +69,10 @@ int ofGetElapsedTimeMillis() {
 
 float ofGetElapsedTimef() {
     return static_cast<float>(ofGetElapsedTimeMillis()) / 1000.0f;
+}
+
+void ofSetClockSource(ofClockSource source) {
+    clockSource = source;
 }
 
 // --- Log ---

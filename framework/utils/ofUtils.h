@@ -1,6 +1,7 @@
 // Process clock, levelled log, and the data folder a sketch's files are found in.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // --- Log levels ---
@@ -14,7 +15,8 @@ enum {
 };
 
 // --- Clock ---
-// All times come from the wall clock (gettimeofday) and wrap at 32 bits.
+// All times come from the clock source, the wall clock (gettimeofday) unless
+// a platform sets another, and wrap at 32 bits.
 
 // Wall-clock milliseconds since the epoch, low 32 bits read as signed.
 int ofGetSystemTime();
@@ -24,6 +26,12 @@ void ofResetElapsedTimeCounter();
 int ofGetElapsedTimeMillis();
 // Seconds since the last reset; exact to the millisecond below 2^24 ms.
 float ofGetElapsedTimef();
+
+// --- Clock source --- (a platform seam: a recording runs on an exact clock)
+// Microseconds since the epoch.
+typedef int64_t (*ofClockSource)();
+// Read every time from `source` from now on; nullptr reads the wall clock again.
+void ofSetClockSource(ofClockSource source);
 
 // --- Log ---
 // Write prefix, the printf-formatted message and a newline to standard

@@ -24,14 +24,14 @@ fault(shell-exit-broadcast-before-app-exit framework/app/ofAppRunner.cpp [[
     if (OFSAptr) OFSAptr->exit();]])
 # The media back-ends close after the application has finished.
 fault(shell-media-close-after-app framework/app/ofAppRunner.cpp [[
-    ofSoundPlayer::closeFmod();
-    closeQuicktime();
-    ofCloseFreeImage();
+    mediaExitHooks.closeSound();
+    mediaExitHooks.closeMovies();
+    mediaExitHooks.closeImages();
     finishApp();]] [[
     finishApp();
-    ofSoundPlayer::closeFmod();
-    closeQuicktime();
-    ofCloseFreeImage();]])
+    mediaExitHooks.closeSound();
+    mediaExitHooks.closeMovies();
+    mediaExitHooks.closeImages();]])
 # Running the same application again finishes (and deletes) it first.
 fault(shell-rerun-finishes-same-app framework/app/ofAppRunner.cpp
   "if (OFSAptr && OFSAptr != app) finishApp();"
@@ -43,7 +43,8 @@ fault(shell-atexit-every-run framework/app/ofAppRunner.cpp [[
         atexit(ofExitCallback);]])
 # The random seed is not drawn when the application starts.
 fault(shell-run-without-seed framework/app/ofAppRunner.cpp [[
-    ofSeedRandom();
+    if (bStartSeed) ofSeedRandom(startSeed);
+    else ofSeedRandom();
     ofResetElapsedTimeCounter();]] [[
     ofResetElapsedTimeCounter();]])
 # The clock is not restarted before setup: it counts from static initialisation.
@@ -84,7 +85,7 @@ fault(shell-seed-without-pid framework/utils/ofMath.cpp [[
 
 # Window creation and callbacks.
 # A single-buffered window.
-fault(shell-window-single-buffered framework/app/ofAppGlutWindow.cpp
+fault(shell-window-single-buffered framework/app/ofAppGlutPlatformX11.cpp
   "GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH"
   "GLUT_RGBA | GLUT_ALPHA | GLUT_DEPTH")
 # Game mode asks for height x width.
@@ -93,9 +94,9 @@ fault(shell-game-mode-size-swapped framework/app/ofAppGlutWindow.cpp
   "h, w, kGameModeBitsPerPixel, kGameModeRefreshHz")
 # The new window keeps GL's own defaults.
 fault(shell-window-without-graphic-defaults framework/app/ofAppGlutWindow.cpp [[
-        glutCreateWindow("");
+        ofPlatform.createWindow(w, h);
         ofSetupGraphicDefaults();]] [[
-        glutCreateWindow("");]])
+        ofPlatform.createWindow(w, h);]])
 # The key-release callback is never installed.
 fault(shell-keyboard-up-not-installed framework/app/ofAppGlutPlatformX11.cpp
   "    glutKeyboardUpFunc(ofAppGlutWindow::keyboard_up_cb);\n"
@@ -116,25 +117,25 @@ fault(shell-update-before-setup framework/app/ofAppGlutWindow.cpp [[
 fault(shell-idle-broadcast-before-app framework/app/ofAppGlutWindow.cpp [[
     if (ofAppPtr) ofAppPtr->update();
     ofEvents.update.notify(nullptr, voidEventArgs);
-    glutPostRedisplay();]] [[
+    ofPlatform.postRedisplay();]] [[
     ofEvents.update.notify(nullptr, voidEventArgs);
     if (ofAppPtr) ofAppPtr->update();
-    glutPostRedisplay();]])
+    ofPlatform.postRedisplay();]])
 
 # Pacing.
 # Pacing also runs before the first frame.
 fault(shell-pacing-before-first-frame framework/app/ofAppGlutWindow.cpp
-  "if (nFrameCount != 0 && bFrameRateSet) {"
-  "if (bFrameRateSet) {")
+  "if (loop.nFrameCount != 0 && loop.bFrameRateSet) {"
+  "if (loop.bFrameRateSet) {")
 # A late frame is detected one millisecond early. Equivalent: at the boundary
 # the wait is 0, which sleeps no more than skipping it.
 fault(shell-pacing-strict-boundary framework/app/ofAppGlutWindow.cpp
-  "if (diffMillis <= millisForFrame) {"
-  "if (diffMillis < millisForFrame) {")
+  "if (loop.diffMillis <= loop.millisForFrame) {"
+  "if (loop.diffMillis < loop.millisForFrame) {")
 # A clock set back is not recognised: the wait grows with the jump.
 fault(shell-pacing-clock-back-unguarded framework/app/ofAppGlutWindow.cpp
-  "waitMillis = diffMillis < 0 ? millisForFrame : millisForFrame - diffMillis;"
-  "waitMillis = millisForFrame - diffMillis;")
+  "waitMillis = loop.diffMillis < 0 ? loop.millisForFrame : loop.millisForFrame - loop.diffMillis;"
+  "waitMillis = loop.millisForFrame - loop.diffMillis;")
 # The wait in milliseconds is passed to usleep as microseconds.
 fault(shell-pacing-sleeps-microseconds framework/app/ofAppGlutPlatformX11.cpp
   "usleep(static_cast<useconds_t>(ms) * 1000u);"
@@ -147,26 +148,26 @@ fault(shell-frame-rate-nan-accepted framework/app/ofAppGlutWindow.cpp
 # Display pass.
 # The first pass moves the window to the unsaved position (-1, -1).
 fault(shell-first-pass-moves-window framework/app/ofAppGlutWindow.cpp
-  "if (nFrameCount > 0) glutPositionWindow(nonFullScreenX, nonFullScreenY);"
-  "glutPositionWindow(nonFullScreenX, nonFullScreenY);")
+  "if (loop.nFrameCount > 0) ofPlatform.setWindowPosition(loop.nonFullScreenX, loop.nonFullScreenY);"
+  "ofPlatform.setWindowPosition(loop.nonFullScreenX, loop.nonFullScreenY);")
 # Only the first two frames are always cleared.
 fault(shell-first-frames-cleared-two framework/app/ofAppGlutWindow.cpp
-  "if (bClearAuto || nFrameCount <= 2) clearToBackground();"
-  "if (bClearAuto || nFrameCount < 2) clearToBackground();")
+  "return bClearAuto || loop.nFrameCount <= 2;"
+  "return bClearAuto || loop.nFrameCount < 2;")
 # The after-drawing clear also runs with automatic background: drawing is wiped.
 fault(shell-reshape-clear-with-auto-background framework/app/ofAppGlutWindow.cpp
-  "if (!bClearAuto && nFramesSinceWindowResized <= 2) clearToBackground();"
-  "if (nFramesSinceWindowResized <= 2) clearToBackground();")
+  "if (!bClearAuto && loop.nFramesSinceWindowResized <= 2) clearToBackground();"
+  "if (loop.nFramesSinceWindowResized <= 2) clearToBackground();")
 # The screen set-up ignores disableSetupScreen.
 fault(shell-setup-screen-always framework/app/ofAppGlutWindow.cpp
-  "if (bEnableSetupScreen) ofSetupScreen();"
+  "if (loop.bEnableSetupScreen) ofSetupScreen();"
   "ofSetupScreen();")
 
 # Frame timing.
 # The moving average weights the newest frame 0.9.
 fault(shell-frame-rate-weights-swapped framework/app/ofAppGlutWindow.cpp
-  "frameRate = 0.9f * frameRate + 0.1f * fps;"
-  "frameRate = 0.1f * frameRate + 0.9f * fps;")
+  "loop.frameRate = 0.9f * loop.frameRate + 0.1f * loop.fps;"
+  "loop.frameRate = 0.1f * loop.frameRate + 0.9f * loop.fps;")
 # Frames within the same millisecond divide by zero.
 fault(shell-frame-rate-zero-interval framework/app/ofAppGlutWindow.cpp
   "if (dt > 0.00001) {"
@@ -174,30 +175,30 @@ fault(shell-frame-rate-zero-interval framework/app/ofAppGlutWindow.cpp
 # The rate of one frame is divided in single precision. Equivalent: a float
 # quotient formed in double and rounded once is the correctly rounded one.
 fault(shell-fps-single-precision framework/app/ofAppGlutWindow.cpp
-  "fps = static_cast<float>(1.0 / dt);"
-  "fps = 1.0f / static_cast<float>(dt);")
+  "loop.fps = static_cast<float>(1.0 / dt);"
+  "loop.fps = 1.0f / static_cast<float>(dt);")
 # The previous frame's time is never moved on: frames are timed from the start.
 fault(shell-frame-time-from-start framework/app/ofAppGlutWindow.cpp
-  "    timeThen = t;\n"
+  "    loop.timeThen = t;\n"
   "")
 
 # Full-screen requests.
 # Toggling full screen is honoured in game mode.
 fault(shell-toggle-in-game-mode framework/app/ofAppGlutWindow.cpp [[
 void ofAppGlutWindow::toggleFullscreen() {
-    if (windowMode == OF_GAME_MODE) return;
+    if (loop.windowMode == OF_GAME_MODE) return;
 ]] [[
 void ofAppGlutWindow::toggleFullscreen() {
 ]])
 # Going full screen saves the x position as y too.
-fault(shell-full-screen-saves-x-as-y framework/app/ofAppGlutWindow.cpp
-  "nonFullScreenY = glutGet(GLUT_WINDOW_Y);"
-  "nonFullScreenY = glutGet(GLUT_WINDOW_X);")
+fault(shell-full-screen-saves-x-as-y framework/app/ofAppGlutPlatformX11.cpp
+  "    y = glutGet(GLUT_WINDOW_Y);"
+  "    y = glutGet(GLUT_WINDOW_X);")
 # setFullscreen changes the mode without marking it pending.
 fault(shell-set-fullscreen-not-pending framework/app/ofAppGlutWindow.cpp [[
-        windowMode = wanted;
-        bNewScreenMode = true;]] [[
-        windowMode = wanted;]])
+        loop.windowMode = wanted;
+        loop.bNewScreenMode = true;]] [[
+        loop.windowMode = wanted;]])
 
 # Exit.
 # The process ends with status 1.
@@ -206,45 +207,45 @@ fault(shell-exit-status-one framework/app/ofAppGlutPlatformX11.cpp
   "    exit(1);")
 # Escape tested against the wrong code.
 fault(shell-escape-key framework/app/ofAppGlutWindow.cpp
-  "if (k == kEscapeKey) exitApp();"
-  "if (k == 26) exitApp();")
+  "if (key == kEscapeKey) ofAppGlutWindow::exitApp();"
+  "if (key == 26) ofAppGlutWindow::exitApp();")
 # Escape ends the process before the application and listeners see it.
 fault(shell-escape-before-listeners framework/app/ofAppGlutWindow.cpp [[
-    notifyKeyPressed(k, keyEventArgs);
-    if (k == kEscapeKey) exitApp();]] [[
-    if (k == kEscapeKey) exitApp();
-    notifyKeyPressed(k, keyEventArgs);]])
+        if (ofAppPtr) ofAppPtr->keyPressed(key);
+        args.key = key;
+        ofEvents.keyPressed.notify(nullptr, args);
+        // After the application and the listeners have seen it; a special
+        // key's code carries bit 8, so it never reads as Escape.
+        if (key == kEscapeKey) ofAppGlutWindow::exitApp();]] [[
+        if (key == kEscapeKey) ofAppGlutWindow::exitApp();
+        if (ofAppPtr) ofAppPtr->keyPressed(key);
+        args.key = key;
+        ofEvents.keyPressed.notify(nullptr, args);]])
 
 # Input dispatch and key codes.
 # Special keys are released without the 0x100 bit.
 fault(shell-special-release-without-bit framework/app/ofAppGlutWindow.cpp
-  "notifyKeyReleased(key | kSpecialKeyBit, keyEventArgs);"
-  "notifyKeyReleased(key, keyEventArgs);")
+  "ofWindowSink::key(key | kSpecialKeyBit, false);"
+  "ofWindowSink::key(key, false);")
 # The key record is filled after the broadcast: listeners see the previous key.
 fault(shell-key-record-after-broadcast framework/app/ofAppGlutWindow.cpp [[
-    args.key = key;
-    ofEvents.keyPressed.notify(nullptr, args);]] [[
-    ofEvents.keyPressed.notify(nullptr, args);
-    args.key = key;]])
+        args.key = key;
+        ofEvents.keyPressed.notify(nullptr, args);]] [[
+        ofEvents.keyPressed.notify(nullptr, args);
+        args.key = key;]])
 # Presses before the first frame are let through.
 fault(shell-press-before-first-frame framework/app/ofAppGlutWindow.cpp [[
-    if (nFrameCount <= 0) return;
-    if (ofAppPtr) {
-        ofAppPtr->mouseX = x;
-        ofAppPtr->mouseY = y;
-    }]] [[
-    if (nFrameCount < 0) return;
-    if (ofAppPtr) {
-        ofAppPtr->mouseX = x;
-        ofAppPtr->mouseY = y;
-    }]])
+    if (loop.nFrameCount <= 0) return;
+    if (ofAppPtr) notifyPointer(x, y);]] [[
+    if (loop.nFrameCount < 0) return;
+    if (ofAppPtr) notifyPointer(x, y);]])
 # The button is not remembered: drags report button 0.
 fault(shell-drag-button-not-recorded framework/app/ofAppGlutWindow.cpp
-  "    buttonInUse = button;  // press, release or any other state\n"
+  "    loop.buttonInUse = button;  // press, release or any other state\n"
   "")
 # Any state other than down is taken for a release.
 fault(shell-other-states-release framework/app/ofAppGlutWindow.cpp
-  "} else if (state == GLUT_UP) {"
+  "} else if (state == kButtonUp) {"
   "} else {")
 # The reshape callback calls the application before storing the size.
 fault(shell-resize-stores-after-app framework/app/ofAppGlutWindow.cpp [[
@@ -268,7 +269,7 @@ fault(shell-key-release-broadcast-as-press framework/app/ofAppGlutWindow.cpp
   "ofEvents.keyPressed.notify(nullptr, args);")
 # Pointer motion is never broadcast.
 fault(shell-mouse-moved-not-broadcast framework/app/ofAppGlutWindow.cpp
-  "    ofEvents.mouseMoved.notify(nullptr, mouseEventArgs);\n"
+  "        ofEvents.mouseMoved.notify(nullptr, movedArgs);\n"
   "")
 
 # --- drawing --- drawing state, style, colour, background, projection,

@@ -1,7 +1,7 @@
 // The browser tests' probe: a sketch that prints every call it gets, built
 // natively and as a page (tests/web/CMakeLists.txt), so that a test can give
 // both the same input and compare what they print. Its exit sequence prints
-// too: the media hooks (through link-time wraps), its exit(), the exit
+// too: the media hooks (through the runner's seam), its exit(), the exit
 // broadcast and its destruction. Frames are paced to 20 per second; each
 // update prints "update" (the tests that compare input leave those out).
 #include "ofMain.h"
@@ -10,22 +10,22 @@
 
 #include <cstdio>
 
-extern "C" {
-void __real__ZN13ofSoundPlayer9closeFmodEv();
-void __real__Z14closeQuicktimev();
-void __real__Z16ofCloseFreeImagev();
-void __wrap__ZN13ofSoundPlayer9closeFmodEv() {
+// Each media hook the exit sequence runs is printed, then the one it replaced runs.
+static void printSound();
+static void printMovies();
+static void printImages();
+static const ofMediaExitHooks realHooks = ofSetMediaExitHooks({printSound, printMovies, printImages});
+static void printSound() {
     printf("closeFmod\n");
-    __real__ZN13ofSoundPlayer9closeFmodEv();
+    realHooks.closeSound();
 }
-void __wrap__Z14closeQuicktimev() {
+static void printMovies() {
     printf("closeQuicktime\n");
-    __real__Z14closeQuicktimev();
+    realHooks.closeMovies();
 }
-void __wrap__Z16ofCloseFreeImagev() {
+static void printImages() {
     printf("ofCloseFreeImage\n");
-    __real__Z16ofCloseFreeImagev();
-}
+    realHooks.closeImages();
 }
 
 class probeApp : public ofBaseApp {

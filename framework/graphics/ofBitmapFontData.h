@@ -1,16 +1,16 @@
 /* GLUT's bitmap fonts as the data file of freeglut's Debian source package
- * (src/fg_font_data.c) lays them out. The web build compiles that file as it
- * is, with this header forced in first (cmake/MousesketchWeb.cmake), in place
- * of the two headers it includes: freeglut's own public header and its
+ * (src/fg_font_data.c) lays them out. Both builds compile that file as it is,
+ * with this header forced in first (cmake/MousesketchFontData.cmake), in
+ * place of the two headers it includes: freeglut's own public header and its
  * internal one belong to its X11 and Windows builds and are not needed for
- * the data. ofAppGlutPlatformWebGL.cpp draws the glyphs from it.
+ * the data. ofBitmapFont.h turns its glyphs into pixels.
  *
  * A glyph is Characters[c]: its width in pixels, then Height rows, the
  * bottom row first, each ceil(width / 8) bytes with the leftmost pixel in the
  * top bit. Its origin (xorig, yorig) is the pixel on the baseline where the
  * glyph starts, counted from the glyph's bottom-left corner. */
-#ifndef MOUSESKETCH_WEB_FONT_DATA_H
-#define MOUSESKETCH_WEB_FONT_DATA_H
+#ifndef MOUSESKETCH_BITMAP_FONT_DATA_H
+#define MOUSESKETCH_BITMAP_FONT_DATA_H
 
 #include <GL/gl.h>
 #include <stddef.h> /* NULL, which ends each character map */
