@@ -5,6 +5,10 @@
 // backend; images are 2D textures modulated by the current colour. Called by
 // the drawing, image and window modules on the thread that owns the GL
 // context.
+// Frame buffer objects and glBlendEquation (OpenGL 1.4 / 3.0) are declared
+// only with prototypes asked for before the first GL header, which the
+// renderer's own header is.
+#define GL_GLEXT_PROTOTYPES
 #include "ofRenderer.h"
 
 #include "ofAppPlatform.h"  // the backend draws GLUT's glyphs

@@ -38,7 +38,6 @@
 #include <vector>
 
 // --- Constants ---
-static const int kBitmapLineHeight = 14;          // of the 8 x 13 font
 static const int kMaxMatrixDepth = 32;            // model-view stack, GL's (Mesa's) depth
 static const int kMaxBatchQuads = 65536 / 4;      // 16-bit indices
 static const int kQuadIndices = 6;                // two triangles, 0 1 2 and 0 2 3
