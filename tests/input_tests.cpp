@@ -83,6 +83,9 @@ public:
     void mouseReleased(int x, int y, int b) override {
         note("A:released(%d,%d,%d)@%d,%d", x, y, b, mouseX, mouseY);
     }
+    void mouseScrolled(int x, int y, float sx, float sy) override {
+        note("A:scrolled(%d,%d,%g,%g)@%d,%d", x, y, sx, sy, mouseX, mouseY);
+    }
 
     std::function<void(RecordingApp&)> inSetup;      // before the first frame
     std::function<void(RecordingApp&)> inFirstDraw;  // during the first display pass
@@ -99,6 +102,9 @@ struct RecordingListener {
     void dragged(const void*, ofMouseEventArgs& a) { note("E:dragged(%d,%d,%d)", a.x, a.y, a.button); }
     void pressed(const void*, ofMouseEventArgs& a) { note("E:pressed(%d,%d,%d)", a.x, a.y, a.button); }
     void released(const void*, ofMouseEventArgs& a) { note("E:released(%d,%d,%d)", a.x, a.y, a.button); }
+    void scrolled(const void*, ofMouseEventArgs& a) {
+        note("E:scrolled(%d,%d,%d,%g,%g)", a.x, a.y, a.button, a.scrollX, a.scrollY);
+    }
 
     void subscribe() {
         ofEvents.windowResized += Poco::delegate(this, &RecordingListener::resized);
@@ -108,6 +114,7 @@ struct RecordingListener {
         ofEvents.mouseDragged += Poco::delegate(this, &RecordingListener::dragged);
         ofEvents.mousePressed += Poco::delegate(this, &RecordingListener::pressed);
         ofEvents.mouseReleased += Poco::delegate(this, &RecordingListener::released);
+        ofEvents.mouseScrolled += Poco::delegate(this, &RecordingListener::scrolled);
     }
 };
 
@@ -301,6 +308,97 @@ TEST(InputDeathTest, OtherButtonStatesStorePositionAndButtonOnly) {
                 ExitedWithCode(0),
                 traceRegex("mouse=30,40 A:dragged(31,41,2)@31,41 E:dragged(31,41,2) "
                            "mouse=50,60 A:dragged(51,61,1)@51,61 E:dragged(51,61,1)"));
+}
+
+// GLUT's wheel buttons are passed on as any button is, and each press is one
+// notch of the wheel after it; the back button (7) is no wheel's.
+TEST(InputDeathTest, WheelButtonsArePressesThenOneNotchOfScroll) {
+    EXPECT_EXIT(runSteps([](RecordingApp&) {
+                    for (int button : {3, 4, 5, 6, 7}) {
+                        ofAppGlutWindow::mouse_cb(button, GLUT_DOWN, button, 9);
+                        ofAppGlutWindow::mouse_cb(button, GLUT_UP, button, 9);
+                    }
+                    ofAppGlutWindow::mouse_cb(4, 2, 1, 1);  // neither state: no notch
+                    ofAppGlutWindow::motion_cb(2, 2);       // the wheel's button is the one in use
+                }),
+                ExitedWithCode(0),
+                traceRegex("A:pressed(3,9,3)@3,9 E:pressed(3,9,3) A:scrolled(3,9,0,1)@3,9 E:scrolled(3,9,3,0,1) "
+                           "A:released(3,9,3)@3,9 A:released() E:released(3,9,3) "
+                           "A:pressed(4,9,4)@4,9 E:pressed(4,9,4) A:scrolled(4,9,0,-1)@4,9 E:scrolled(4,9,4,0,-1) "
+                           "A:released(4,9,4)@4,9 A:released() E:released(4,9,4) "
+                           "A:pressed(5,9,5)@5,9 E:pressed(5,9,5) A:scrolled(5,9,-1,0)@5,9 E:scrolled(5,9,5,-1,0) "
+                           "A:released(5,9,5)@5,9 A:released() E:released(5,9,5) "
+                           "A:pressed(6,9,6)@6,9 E:pressed(6,9,6) A:scrolled(6,9,1,0)@6,9 E:scrolled(6,9,6,1,0) "
+                           "A:released(6,9,6)@6,9 A:released() E:released(6,9,6) "
+                           "A:pressed(7,9,7)@7,9 E:pressed(7,9,7) A:released(7,9,7)@7,9 A:released() E:released(7,9,7) "
+                           "A:dragged(2,2,4)@2,2 E:dragged(2,2,4)"));
+}
+
+// The state a sketch reads: which buttons and keys are held now (the wheel's
+// never; codes out of range never), and the pointer's position.
+void noteHeld(const char* after) {
+    note("%s:mouse=%d%d%d%d%d%d:key=%d%d%d%d%d:at=%d,%d", after, ofGetMousePressed(), ofGetMousePressed(0),
+         ofGetMousePressed(2), ofGetMousePressed(3), ofGetMousePressed(31), ofGetMousePressed(-2), ofGetKeyPressed(),
+         ofGetKeyPressed('a'), ofGetKeyPressed(OF_KEY_F1), ofGetKeyPressed(512), ofGetKeyPressed(-2), ofGetMouseX(),
+         ofGetMouseY());
+}
+
+TEST(InputDeathTest, HeldButtonsAndKeysAreThoseNotYetReleased) {
+    EXPECT_EXIT(runSteps([](RecordingApp&) {
+                    recording = false;
+                    ofAppGlutWindow::passive_motion_cb(40, 50);
+                    recording = true;
+                    noteHeld("start");
+                    recording = false;
+                    ofAppGlutWindow::mouse_cb(GLUT_LEFT_BUTTON, GLUT_DOWN, 1, 2);
+                    ofAppGlutWindow::mouse_cb(GLUT_RIGHT_BUTTON, GLUT_DOWN, 3, 4);
+                    ofAppGlutWindow::mouse_cb(3, GLUT_DOWN, 5, 6);  // the wheel, with no release
+                    ofAppGlutWindow::mouse_cb(31, GLUT_DOWN, 5, 6);
+                    ofAppGlutWindow::mouse_cb(40, GLUT_DOWN, 5, 6);  // past the buttons tracked: ignored
+                    ofAppGlutWindow::mouse_cb(-1, GLUT_DOWN, 5, 6);
+                    ofAppGlutWindow::keyboard_cb('a', 0, 0);
+                    ofAppGlutWindow::special_key_cb(GLUT_KEY_F1, 0, 0);
+                    recording = true;
+                    noteHeld("down");
+                    recording = false;
+                    ofAppGlutWindow::mouse_cb(GLUT_LEFT_BUTTON, GLUT_UP, 7, 8);
+                    ofAppGlutWindow::mouse_cb(31, 2, 7, 8);  // neither pressed nor released: still held
+                    ofAppGlutWindow::keyboard_up_cb('A', 0, 0);  // released with Shift
+                    recording = true;
+                    noteHeld("some up");
+                    recording = false;
+                    ofAppGlutWindow::mouse_cb(GLUT_RIGHT_BUTTON, GLUT_UP, 9, 10);
+                    ofAppGlutWindow::mouse_cb(31, GLUT_UP, 9, 10);
+                    ofAppGlutWindow::special_key_up_cb(GLUT_KEY_F1, 0, 0);
+                    recording = true;
+                    noteHeld("all up");
+                }),
+                ExitedWithCode(0),
+                traceRegex("start:mouse=000000:key=00000:at=40,50 down:mouse=111010:key=11100:at=5,6 "
+                           "some up:mouse=101010:key=10100:at=7,8 all up:mouse=000000:key=00000:at=9,10"));
+}
+
+// The state is updated before the application hears of the change.
+class HeldDuringCallsApp : public RecordingApp {
+public:
+    using RecordingApp::mouseReleased;
+    void keyPressed(int key) override { note("key %d:%d", key, ofGetKeyPressed(key)); }
+    void keyReleased(int key) override { note("key up %d:%d", key, ofGetKeyPressed(key)); }
+    void mousePressed(int, int, int b) override { note("button %d:%d", b, ofGetMousePressed(b)); }
+    void mouseReleased(int, int, int b) override { note("button up %d:%d", b, ofGetMousePressed(b)); }
+};
+
+TEST(InputDeathTest, HeldStateChangesBeforeTheApplicationIsCalled) {
+    auto* app = new HeldDuringCallsApp;
+    app->steps = [](RecordingApp&) {
+        ofAppGlutWindow::keyboard_cb('q', 0, 0);
+        ofAppGlutWindow::keyboard_up_cb('q', 0, 0);
+        ofAppGlutWindow::mouse_cb(GLUT_MIDDLE_BUTTON, GLUT_DOWN, 0, 0);
+        ofAppGlutWindow::mouse_cb(GLUT_MIDDLE_BUTTON, GLUT_UP, 0, 0);
+    };
+    EXPECT_EXIT(run(app), ExitedWithCode(0),
+                traceRegex("key 113:1 E:keyPressed(113) key up 113:0 E:keyReleased(113) "
+                           "button 1:1 E:pressed(0,0,1) button up 1:0 A:released() E:released(0,0,1)"));
 }
 
 // --- Real input ---

@@ -620,7 +620,14 @@ std::vector<Step> inputScript() {
         s.push_back({Step::Press, 200, 50, button});
         s.push_back({Step::Release, 200, 50, button});
     }
-    s.push_back({Step::Wheel, 200, 50, 4});  // the wheel up: X's button 4, GLUT's 3
+    // The wheel: X's buttons 4 to 7 (GLUT's 3 to 6: up, down, left, right),
+    // the last two while the left button is held.
+    s.push_back({Step::Wheel, 200, 50, 4});
+    s.push_back({Step::Wheel, 200, 50, 5});
+    s.push_back({Step::Press, 200, 50, 1});
+    s.push_back({Step::Wheel, 200, 50, 6});
+    s.push_back({Step::Wheel, 200, 50, 7});
+    s.push_back({Step::Release, 200, 50, 1});
     key(kA);
     s.push_back({Step::KeyDown, 0, 0, 0, kShift});
     key(kShiftedA);
@@ -725,8 +732,9 @@ protected:
                 params->set("type", "mouseWheel");
                 params->set("x", st.x);
                 params->set("y", st.y);
-                params->set("deltaX", 0);
-                params->set("deltaY", -100);  // up
+                // One notch of 100 pixels: up, down, left, right.
+                params->set("deltaX", st.button == 6 ? -100 : st.button == 7 ? 100 : 0);
+                params->set("deltaY", st.button == 4 ? -100 : st.button == 5 ? 100 : 0);
                 call("Input.dispatchMouseEvent", params);
                 break;
             }
@@ -769,6 +777,21 @@ TEST_F(WebInput, ReachesTheSketchAsNativeInputDoesAndEscapeEndsItOnce) {
     const std::vector<std::string> page = withoutUpdates(lines);
     for (size_t i = 0; i < std::max(page.size(), native.size()); i++) {
         EXPECT_EQ(i < page.size() ? page[i] : "(none)", i < native.size() ? native[i] : "(none)") << "line " << i;
+    }
+    // Among them the wheel's four notches, after the press of their buttons,
+    // the last two with the left button held; the broadcast follows with the
+    // state the listener read (the wheel's buttons are never held).
+    const char* const notches[][3] = {
+        {"mouseScrolled 200 50 0 1", "scrolled broadcast 200 50 3 0 1", "held button 0 any 0 left 0 at 200 50"},
+        {"mouseScrolled 200 50 0 -1", "scrolled broadcast 200 50 4 0 -1", "held button 0 any 0 left 0 at 200 50"},
+        {"mouseScrolled 200 50 -1 0", "scrolled broadcast 200 50 5 -1 0", "held button 0 any 1 left 1 at 200 50"},
+        {"mouseScrolled 200 50 1 0", "scrolled broadcast 200 50 6 1 0", "held button 0 any 1 left 1 at 200 50"},
+    };
+    for (const auto& notch : notches) {
+        const auto at = std::find(page.begin(), page.end(), notch[0]);
+        ASSERT_TRUE(page.end() - at >= 3) << notch[0];
+        EXPECT_EQ(at[1], notch[1]);
+        EXPECT_EQ(at[2], notch[2]);
     }
     // Among them the named keys, as the codes ofKeys.h gives them.
     for (int code : {OF_KEY_F1, OF_KEY_F12, OF_KEY_LEFT, OF_KEY_UP, OF_KEY_PAGE_DOWN, OF_KEY_HOME, OF_KEY_END,

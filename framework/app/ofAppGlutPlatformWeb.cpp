@@ -199,14 +199,22 @@ static EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* e, void*) {
 }
 
 // The wheel, as GLUT on X11 reports it: a press and a release of button 3
-// (up) or 4 (down).
+// (up) or 4 (down), then of 5 (left) or 6 (right); one notch an event,
+// whatever its distance.
 static EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void*) {
-    if (e->deltaY == 0) return EM_FALSE;
-    const int button = e->deltaY < 0 ? 3 : 4;
+    if (e->deltaY == 0 && e->deltaX == 0) return EM_FALSE;
     int p[2];
     canvasPoint(e->mouse.clientX, e->mouse.clientY, p);
-    ofAppGlutWindow::mouse_cb(button, GLUT_DOWN, p[0], p[1]);
-    ofAppGlutWindow::mouse_cb(button, GLUT_UP, p[0], p[1]);
+    if (e->deltaY != 0) {
+        const int button = e->deltaY < 0 ? 3 : 4;
+        ofAppGlutWindow::mouse_cb(button, GLUT_DOWN, p[0], p[1]);
+        ofAppGlutWindow::mouse_cb(button, GLUT_UP, p[0], p[1]);
+    }
+    if (e->deltaX != 0) {
+        const int button = e->deltaX < 0 ? 5 : 6;
+        ofAppGlutWindow::mouse_cb(button, GLUT_DOWN, p[0], p[1]);
+        ofAppGlutWindow::mouse_cb(button, GLUT_UP, p[0], p[1]);
+    }
     return EM_TRUE;  // the page does not scroll under the sketch
 }
 

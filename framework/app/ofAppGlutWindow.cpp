@@ -16,6 +16,8 @@
 #include "ofSystemUIMode.h"
 #include "ofUtils.h"
 
+#include <bitset>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +27,10 @@ static const int kEscapeKey = 27;
 static const int kSpecialKeyBit = 0x100;  // special keys arrive as GLUT code | 0x100
 static const int kButtonDown = 0;         // a button's state, as GLUT numbers them
 static const int kButtonUp = 1;
+static const int kWheelFirstButton = 3;   // GLUT's wheel: 3 up, 4 down, 5 left, 6 right
+static const int kWheelLastButton = 6;
+static const int kHeldButtons = 32;       // buttons 0..31 are tracked as held
+static const int kKeyCodes = 512;         // characters 0..255, special keys 256..511
 static const int kGameModeBitsPerPixel = 32;
 static const int kGameModeRefreshHz = 60;
 // Longest frame period, ms (one hour): its microseconds, 3.6e9, stay within
@@ -53,6 +59,8 @@ struct LoopState {
     int prevMillis = 0;                  // elapsed ms at the end of the latest pacing step
     int diffMillis = 0;                  // ms from the previous pacing step to the latest paced idle pass
     int buttonInUse = 0;                 // button of the last button change let through; the button of drags
+    uint32_t buttonsHeld = 0;            // bit b: button b pressed and not yet released (the wheel never)
+    std::bitset<kKeyCodes> keysHeld;     // bit k: key code k pressed and not yet released
 };
 static LoopState loop;                   // reset by every ofAppGlutWindow
 static int windowW = 0;                  // drawing-area size, pixels; set at creation and on every resize
@@ -354,6 +362,10 @@ void ofWindowSink::resize(int w, int h) {
 void ofWindowSink::key(int key, bool bPressed) {
     static ofKeyEventArgs records[2][2];  // [pressed][special]
     ofKeyEventArgs& args = records[bPressed][(key & kSpecialKeyBit) != 0];
+    if (key >= 0 && key < kKeyCodes) loop.keysHeld[key] = bPressed;
+    // A letter goes up in the case of the moment: 'a' pressed, then Shift,
+    // is released as 'A'. Its key is up in either case.
+    if (!bPressed && key < 128 && isalpha(key)) loop.keysHeld[key ^ 0x20] = false;
     if (bPressed) {
         if (ofAppPtr) ofAppPtr->keyPressed(key);
         args.key = key;
@@ -392,9 +404,32 @@ void ofWindowSink::motion(int x, int y, bool bDrag) {
     }
 }
 
+static bool isWheel(int button) {
+    return button >= kWheelFirstButton && button <= kWheelLastButton;
+}
+
+// A wheel button's press, after its pressed dispatch: one notch.
+static void scrolled(int button, int x, int y) {
+    static ofMouseEventArgs scrolledArgs;
+    static const float kNotches[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};  // (x, y) of buttons 3..6
+    const float* notch = kNotches[button - kWheelFirstButton];
+    if (ofAppPtr) ofAppPtr->mouseScrolled(x, y, notch[0], notch[1]);
+    scrolledArgs.x = x;
+    scrolledArgs.y = y;
+    scrolledArgs.button = button;
+    scrolledArgs.scrollX = notch[0];
+    scrolledArgs.scrollY = notch[1];
+    ofEvents.mouseScrolled.notify(nullptr, scrolledArgs);
+}
+
 void ofWindowSink::button(int button, int state, int x, int y) {
     static ofMouseEventArgs buttonArgs;
     if (loop.nFrameCount <= 0) return;
+    if (button >= 0 && button < kHeldButtons && !isWheel(button)) {
+        const uint32_t bit = 1u << button;
+        if (state == kButtonDown) loop.buttonsHeld |= bit;
+        if (state == kButtonUp) loop.buttonsHeld &= ~bit;
+    }
     if (ofAppPtr) notifyPointer(x, y);
     if (state == kButtonDown) {
         if (ofAppPtr) ofAppPtr->mousePressed(x, y, button);
@@ -402,6 +437,7 @@ void ofWindowSink::button(int button, int state, int x, int y) {
         buttonArgs.y = y;
         buttonArgs.button = button;
         ofEvents.mousePressed.notify(nullptr, buttonArgs);
+        if (isWheel(button)) scrolled(button, x, y);
     } else if (state == kButtonUp) {
         if (ofAppPtr) {
             ofAppPtr->mouseReleased(x, y, button);
@@ -413,4 +449,23 @@ void ofWindowSink::button(int button, int state, int x, int y) {
         ofEvents.mouseReleased.notify(nullptr, buttonArgs);
     }
     loop.buttonInUse = button;  // press, release or any other state
+}
+
+// --- Input state ---
+bool ofGetMousePressed(int button) {
+    if (button == -1) return loop.buttonsHeld != 0;
+    return button >= 0 && button < kHeldButtons && (loop.buttonsHeld >> button & 1u) != 0;
+}
+
+bool ofGetKeyPressed(int key) {
+    if (key == -1) return loop.keysHeld.any();
+    return key >= 0 && key < kKeyCodes && loop.keysHeld[key];
+}
+
+int ofGetMouseX() {
+    return ofAppPtr ? ofAppPtr->mouseX : 0;
+}
+
+int ofGetMouseY() {
+    return ofAppPtr ? ofAppPtr->mouseY : 0;
 }

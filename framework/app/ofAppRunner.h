@@ -43,6 +43,19 @@ void ofSetWindowTitle(const std::string& title);
 void ofHideCursor();
 void ofShowCursor();
 
+// --- Input state --- (as the window's input dispatch last left it; pointer
+// input counts from the first displayed frame on, keys from the start)
+// Whether `button` (GLUT's numbers: 0 left, 1 middle, 2 right) is held now;
+// -1 asks for any button. The wheel's buttons (3 to 6) are never held.
+bool ofGetMousePressed(int button = -1);
+// Whether `key` (a code as keyPressed gets it: 0..255 characters, 256..511
+// special keys) is held now; -1 asks for any key.
+bool ofGetKeyPressed(int key = -1);
+// The pointer's last position in window pixels: the application's mouseX
+// and mouseY (0 without an application).
+int ofGetMouseX();
+int ofGetMouseY();
+
 // Runs at process exit (registered with atexit by ofRunApp): media hooks,
 // application exit(), the exit broadcast, then deletion of the application.
 void ofExitCallback();

@@ -27,6 +27,10 @@ public:
     virtual void mousePressed(int, int, int) {}
     virtual void mouseReleased() {}  // called right after the three-argument form
     virtual void mouseReleased(int, int, int) {}
+    // The wheel: one call per notch, right after the press of its GLUT button
+    // (3 up, 4 down, 5 left, 6 right); scrollY +1 up, -1 down, scrollX -1
+    // left, +1 right.
+    virtual void mouseScrolled(int, int, float, float) {}
 
     // --- Audio --- (no sound stream calls these in this framework yet)
     virtual void audioReceived(float*, int, int) {}

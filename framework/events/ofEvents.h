@@ -22,6 +22,8 @@ struct ofMouseEventArgs {
     int x = 0;       // window pixels, origin top-left
     int y = 0;
     int button = 0;  // GLUT button number; never written by the mouse-moved broadcast
+    float scrollX = 0;  // the mouse-scrolled broadcast's alone: the notch, -1 left, +1 right
+    float scrollY = 0;  // +1 up, -1 down
 };
 
 struct ofAudioEventArgs {
@@ -31,7 +33,7 @@ struct ofAudioEventArgs {
 };
 
 // --- The hub --- (members 0..10 follow ofBaseApp's operations; the audio
-// events are declared but never broadcast)
+// events are declared but never broadcast; the wheel's came last)
 class ofCoreEvents {
 public:
     ofEvent<ofEventArgs> setup;
@@ -47,6 +49,7 @@ public:
     ofEvent<ofMouseEventArgs> mouseReleased;  // both forms of mouseReleased
     ofEvent<ofAudioEventArgs> audioReceived;
     ofEvent<ofAudioEventArgs> audioRequested;
+    ofEvent<ofMouseEventArgs> mouseScrolled;  // after the press of a wheel button and its broadcast
 };
 
 // The one hub, defined by the runner; constructed before main runs and

@@ -4,6 +4,7 @@
 // too: the media hooks (through the runner's seam), its exit(), the exit
 // broadcast and its destruction. Frames are paced to 20 per second; each
 // update prints "update" (the tests that compare input leave those out).
+// Each press, release, key and notch of the wheel prints the input state too.
 #include "ofMain.h"
 
 #include <Poco/Delegate.h>
@@ -30,9 +31,13 @@ static void printImages() {
 
 class probeApp : public ofBaseApp {
 public:
-    probeApp() { ofEvents.exit += Poco::delegate(this, &probeApp::exitBroadcast); }
+    probeApp() {
+        ofEvents.exit += Poco::delegate(this, &probeApp::exitBroadcast);
+        ofEvents.mouseScrolled += Poco::delegate(this, &probeApp::scrolledBroadcast);
+    }
     ~probeApp() override {
         ofEvents.exit -= Poco::delegate(this, &probeApp::exitBroadcast);
+        ofEvents.mouseScrolled -= Poco::delegate(this, &probeApp::scrolledBroadcast);
         printf("destroyed\n");
     }
     void setup() override {
@@ -46,15 +51,42 @@ public:
     }
     void exit() override { printf("exit\n"); }
     void windowResized(int w, int h) override { printf("windowResized %d %d\n", w, h); }
-    void keyPressed(int key) override { printf("keyPressed %d\n", key); }
-    void keyReleased(int key) override { printf("keyReleased %d\n", key); }
+    void keyPressed(int key) override {
+        printf("keyPressed %d\n", key);
+        printKeyHeld(key);
+    }
+    void keyReleased(int key) override {
+        printf("keyReleased %d\n", key);
+        printKeyHeld(key);
+    }
     void mouseMoved(int x, int y) override { printf("mouseMoved %d %d\n", x, y); }
     void mouseDragged(int x, int y, int button) override { printf("mouseDragged %d %d %d\n", x, y, button); }
-    void mousePressed(int x, int y, int button) override { printf("mousePressed %d %d %d\n", x, y, button); }
-    void mouseReleased(int x, int y, int button) override { printf("mouseReleased %d %d %d\n", x, y, button); }
+    void mousePressed(int x, int y, int button) override {
+        printf("mousePressed %d %d %d\n", x, y, button);
+        printButtonHeld(button);
+    }
+    void mouseReleased(int x, int y, int button) override {
+        printf("mouseReleased %d %d %d\n", x, y, button);
+        printButtonHeld(button);
+    }
     void mouseReleased() override { printf("mouseReleased\n"); }
+    void mouseScrolled(int x, int y, float scrollX, float scrollY) override {
+        printf("mouseScrolled %d %d %g %g\n", x, y, scrollX, scrollY);
+    }
 
 private:
+    // The input state as the sketch reads it during the call.
+    static void printKeyHeld(int key) {
+        printf("held key %d any %d\n", ofGetKeyPressed(key), ofGetKeyPressed());
+    }
+    static void printButtonHeld(int button) {
+        printf("held button %d any %d left %d at %d %d\n", ofGetMousePressed(button), ofGetMousePressed(),
+               ofGetMousePressed(0), ofGetMouseX(), ofGetMouseY());
+    }
+    void scrolledBroadcast(const void*, ofMouseEventArgs& a) {
+        printf("scrolled broadcast %d %d %d %g %g\n", a.x, a.y, a.button, a.scrollX, a.scrollY);
+        printButtonHeld(a.button);
+    }
     void exitBroadcast(const void*, ofEventArgs&) { printf("exit broadcast\n"); }
 };
 
