@@ -6,7 +6,8 @@
 // (translucent black laid over it each frame, then the ribbon); in front,
 // 600 particles (seeded, so every run starts alike) drift on smooth noise as
 // one mesh of points, and a soft shape of curve vertices breathes in a
-// corner. Escape quits.
+// corner. The wheel makes the ribbon thicker or thinner; a button held makes
+// the particles bigger, the space bar held stops them. Escape quits.
 #include "ofMain.h"
 
 #include <cstddef>  // size_t
@@ -36,7 +37,12 @@ public:
         }
     }
 
+    void mouseScrolled(int, int, float, float scrollY) override {
+        ribbonWidth = ofClamp(ribbonWidth + scrollY, 1, 8);
+    }
+
     void update() override {
+        if (ofGetKeyPressed(' ')) return;
         const float t = ofGetElapsedTimef();
         for (size_t i = 0; i < particles.getNumVertices(); i++) {
             ofPoint p = particles.getVertex(i);
@@ -57,7 +63,7 @@ public:
         ofSetColor(0, 0, 0, 24);
         ofRect(0, 0, w, h);
         ofNoFill();
-        ofSetLineWidth(3);
+        ofSetLineWidth(ribbonWidth);
         ofSetColor(ofColor::fromHsb(static_cast<float>(ofGetFrameNum() * 3 % 256), 180, 255, 220));
         const float swing = 160 * ofSignedNoise(t * 0.5f);
         ofBezier(mouseX, mouseY, w * 0.3f, h * 0.2f + swing, w * 0.7f, h * 0.8f - swing, w - mouseX, h - mouseY);
@@ -100,13 +106,19 @@ public:
         ofPopMatrix();
 
         // The particles, one draw.
-        ofSetPointSize(3);
+        ofSetPointSize(ofGetMousePressed() ? 5 : 3);
         particles.draw();
         ofSetPointSize(1);
 
-        ofSetColor(200, 205, 220);
+        // The caption on a translucent rounded panel.
         char line[64];
         snprintf(line, sizeof line, "typography: a font, curves, a trail, %d particles", kParticles);
+        ofPushStyle();
+        ofEnableAlphaBlending();
+        ofSetColor(0, 0, 0, 140);
+        ofRectRounded(8, 8, caption.stringWidth(line) + 16, caption.getLineHeight() + 8, 6);
+        ofPopStyle();
+        ofSetColor(200, 205, 220);
         caption.drawString(line, 16, 28);
     }
 
@@ -114,6 +126,8 @@ private:
     static constexpr int kParticles = 600;
     static constexpr float kField = 0.004f;  // noise units per pixel
     static constexpr float kDrift = 2.0f;    // pixels per update, at most, per axis
+
+    float ribbonWidth = 3;  // pixels
 
     ofTrueTypeFont title;
     ofTrueTypeFont caption;
