@@ -17,7 +17,6 @@ static const float kFlippedTexCoords[8] = {0, 1, 1, 1, 1, 0, 0, 0};  // the text
 
 // --- State ---
 static const ofFbo* openBuffer = nullptr;  // the buffer between begin() and end(); one at a time
-static float quadVertices[8];             // x, y of the corners of the current draw, clockwise from top-left
 
 // --- ofFbo ---
 ofFbo::ofFbo(ofFbo&& other) noexcept
@@ -115,15 +114,7 @@ void ofFbo::draw(float x, float y) {
 
 void ofFbo::draw(float x, float y, float w, float h) {
     if (!isAllocated()) return;
-    quadVertices[0] = x;
-    quadVertices[1] = y;
-    quadVertices[2] = x + w;
-    quadVertices[3] = y;
-    quadVertices[4] = x + w;
-    quadVertices[5] = y + h;
-    quadVertices[6] = x;
-    quadVertices[7] = y + h;
-    rendererDrawTexture(texture, quadVertices, kFlippedTexCoords, true);
+    rendererDrawTextureRect(texture, x, y, w, h, kFlippedTexCoords, true);
 }
 
 void ofFbo::readToPixels(ofPixels& pixels) const {

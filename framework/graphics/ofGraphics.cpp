@@ -160,6 +160,19 @@ static void drawCurvePts(int n) {
     if (bSmoothHinted) rendererEndSmoothing();
 }
 
+// A curve from (xStart, yStart) to (xEnd, yEnd) through curveRes segments,
+// its inner points from pointAt(t, x, y): both ends exact.
+template <typename PointAt>
+static void drawSampledCurve(float xStart, float yStart, float xEnd, float yEnd, PointAt pointAt) {
+    const int n = curveRes;
+    curvePts[0] = xStart;
+    curvePts[1] = yStart;
+    for (int k = 1; k < n; k++) pointAt(curveT(k), curvePts[k * 2], curvePts[k * 2 + 1]);
+    curvePts[n * 2] = xEnd;
+    curvePts[n * 2 + 1] = yEnd;
+    drawCurvePts(n + 1);
+}
+
 // The quarter circle in curveRes steps, built when the resolution has
 // changed. Its ends are (1, 0) and (6e-17, 1): 1 - 6e-17 is 1 in float, so
 // a rounded rectangle's corners end on its sides exactly.
@@ -562,31 +575,17 @@ void ofSetCurveResolution(int resolution) {
 }
 
 void ofBezier(float x0, float y0, float cx1, float cy1, float cx2, float cy2, float x1, float y1) {
-    const int n = curveRes;
-    curvePts[0] = x0;
-    curvePts[1] = y0;
-    for (int k = 1; k < n; k++) {
-        const float t = curveT(k);
-        curvePts[k * 2] = bezierAt(x0, cx1, cx2, x1, t);
-        curvePts[k * 2 + 1] = bezierAt(y0, cy1, cy2, y1, t);
-    }
-    curvePts[n * 2] = x1;
-    curvePts[n * 2 + 1] = y1;
-    drawCurvePts(n + 1);
+    drawSampledCurve(x0, y0, x1, y1, [&](float t, float& x, float& y) {
+        x = bezierAt(x0, cx1, cx2, x1, t);
+        y = bezierAt(y0, cy1, cy2, y1, t);
+    });
 }
 
 void ofCurve(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) {
-    const int n = curveRes;
-    curvePts[0] = x1;
-    curvePts[1] = y1;
-    for (int k = 1; k < n; k++) {
-        const float t = curveT(k);
-        curvePts[k * 2] = catmullRomAt(x0, x1, x2, x3, t);
-        curvePts[k * 2 + 1] = catmullRomAt(y0, y1, y2, y3, t);
-    }
-    curvePts[n * 2] = x2;
-    curvePts[n * 2 + 1] = y2;
-    drawCurvePts(n + 1);
+    drawSampledCurve(x1, y1, x2, y2, [&](float t, float& x, float& y) {
+        x = catmullRomAt(x0, x1, x2, x3, t);
+        y = catmullRomAt(y0, y1, y2, y3, t);
+    });
 }
 
 // --- Shapes ---

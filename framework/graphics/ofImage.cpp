@@ -41,7 +41,6 @@ static const size_t kBmpFileHeaderBytes = 14;
 static const int kTempNameTries = 100;  // hidden names tried for a save before giving up
 
 // --- State ---
-static float quadVertices[8];  // x, y of the corners of the current draw, drawing units, clockwise from top-left
 static unsigned tempFilesMade = 0;  // hidden files made for saves: N of the next one's name
 
 // --- Helpers ---
@@ -483,15 +482,7 @@ unsigned ofImage::textureForDrawing() {
 
 void ofImage::draw(float x, float y, float w, float h) {
     if (textureForDrawing() == 0) return;
-    quadVertices[0] = x;
-    quadVertices[1] = y;
-    quadVertices[2] = x + w;
-    quadVertices[3] = y;
-    quadVertices[4] = x + w;
-    quadVertices[5] = y + h;
-    quadVertices[6] = x;
-    quadVertices[7] = y + h;
-    rendererDrawTexture(texture, quadVertices, kQuadTexCoords, bTransparent);
+    rendererDrawTextureRect(texture, x, y, w, h, kQuadTexCoords, bTransparent);
 }
 
 void ofImage::grabScreen(int x, int y, int w, int h) {

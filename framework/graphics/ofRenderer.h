@@ -70,6 +70,12 @@ int rendererMaxTextureSize();
 // multiplied by the current colour, and blended as the blend mode says or,
 // when that is off, by the texels' alpha over what is below if bAlphaOver.
 void rendererDrawTexture(unsigned texture, const float* corners, const float* texCoords, bool bAlphaOver);
+// The same quad as the w x h rectangle at (x, y), drawing units.
+inline void rendererDrawTextureRect(unsigned texture, float x, float y, float w, float h, const float* texCoords,
+                                    bool bAlphaOver) {
+    const float corners[8] = {x, y, x + w, y, x + w, y + h, x, y + h};
+    rendererDrawTexture(texture, corners, texCoords, bAlphaOver);
+}
 
 // --- Off-screen buffers ---
 // A frame buffer whose colour goes into texture `texture` (w x h pixels,
