@@ -49,10 +49,15 @@
 
 namespace {
 
-// A viewport at the top of the window, pixels.
+// A viewport at the top of the window, pixels; or all of an off-screen
+// buffer of its size (rows bottom-up).
 struct Viewport {
     int w, h;
-    int y() const { return kWinH - h; }  // its bottom row in the window
+    RowOrder rows = RowOrder::TopDown;
+    int y() const { return rows == RowOrder::TopDown ? kWinH - h : 0; }  // its bottom row in what is read
+    RasterTarget target() const { return RasterTarget{w, h, rows}; }
+    // The GL window y of device y `d` (pixels).
+    float windowY(float d) const { return rows == RowOrder::TopDown ? static_cast<float>(h) - d : d; }
 };
 const Viewport kLarge{1024, 512};
 const Viewport kSmall{256, 128};
@@ -308,8 +313,7 @@ RasterLines lineMode(GLenum mode) {
 class RasterModelTest : public testing::Test {
 protected:
     void SetUp() override {
-        useViewport(kLarge);
-        glEnable(GL_SCISSOR_TEST);
+        useViewport(kLarge);  // the scissor on it too
         // Aliased, unstippled, untextured; every fragment adds kStep.
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_LINE_SMOOTH);
@@ -330,6 +334,11 @@ protected:
 
     void TearDown() override {
         glDeleteQueries(1, &query);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        for (const Buffer& b : buffers) {
+            rendererDeleteFramebuffer(b.framebuffer);
+            rendererDeleteTexture(b.texture);
+        }
         glDisable(GL_BLEND);
         glDisable(GL_SCISSOR_TEST);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -339,11 +348,34 @@ protected:
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
-    // Viewport and scissor on `v`.
+    // Viewport and scissor on `v`; for a buffer's, the viewport on all of an
+    // off-screen buffer of its size, made as the framework makes them (a
+    // colour texture and a depth buffer), and no scissor, as ofFbo draws.
     void placeViewport(const Viewport& v) {
         vp = v;
+        if (vp.rows == RowOrder::BottomUp) {
+            glBindFramebuffer(GL_FRAMEBUFFER, bufferOf(vp.w, vp.h));
+            glDisable(GL_SCISSOR_TEST);
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, vp.y(), vp.w, vp.h);
+        }
         glViewport(0, vp.y(), vp.w, vp.h);
-        glScissor(0, vp.y(), vp.w, vp.h);
+    }
+
+    // The framework's off-screen buffer of w x h pixels, made once.
+    GLuint bufferOf(int w, int h) {
+        for (const Buffer& b : buffers) {
+            if (b.w == w && b.h == h) return b.framebuffer;
+        }
+        Buffer b{w, h, rendererNewTexture(), 0};
+        const std::vector<unsigned char> clear(static_cast<size_t>(w) * h * 4, 0);
+        rendererTextureImage(b.texture, w, h, clear.data());
+        b.framebuffer = rendererNewFramebuffer(b.texture, w, h);
+        EXPECT_NE(b.framebuffer, 0u) << "a " << w << " x " << h << " buffer";
+        buffers.push_back(b);
+        return b.framebuffer;
     }
 
     // The orthographic projection: window coordinates straight to clip coordinates.
@@ -391,7 +423,7 @@ protected:
     // The window pixels the vertices can reach, `grow` pixels about them: all
     // of the viewport when one is outside the view volume (it may be cut).
     Region reach(const std::vector<float>& clip, float grow) const {
-        const ViewportMap map = viewportMap(vp.w, vp.h);
+        const ViewportMap map = viewportMap(vp.w, vp.h, vp.rows);
         float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
         for (size_t i = 0; i < clip.size(); i += 4) {
             if (clipMask(&clip[i])) return Region{0, 0, vp.w, vp.h};
@@ -399,13 +431,17 @@ protected:
             clipToDevice(&clip[i], map, d);
             x0 = std::min(x0, d[0]);
             x1 = std::max(x1, d[0]);
-            y0 = std::min(y0, vp.h - d[1]);
-            y1 = std::max(y1, vp.h - d[1]);
+            y0 = std::min(y0, vp.windowY(d[1]));
+            y1 = std::max(y1, vp.windowY(d[1]));
         }
         const float g = std::ceil(grow) / 2 + 2;
         return Region{static_cast<int>(std::floor(x0 - g)), static_cast<int>(std::floor(y0 - g)),
                       static_cast<int>(std::ceil(x1 + g)), static_cast<int>(std::ceil(y1 + g))};
     }
+
+    // The y GL's feedback reports for device y `d`: the drawable's height
+    // less it in the window, as it is in a buffer.
+    float feedbackY(float d) const { return vp.rows == RowOrder::TopDown ? static_cast<float>(kWinH) - d : d; }
 
     // The premise of a case under the framework's projection: GL reports
     // every vertex inside the view volume, and only those, where the
@@ -417,7 +453,7 @@ protected:
             for (size_t i = 0; i + 2 < xyz.size(); i += 3) glVertex3f(xyz[i], xyz[i + 1], xyz[i + 2]);
             glEnd();
         });
-        const ViewportMap map = viewportMap(vp.w, vp.h);
+        const ViewportMap map = viewportMap(vp.w, vp.h, vp.rows);
         size_t r = 0;
         bool bSame = true;
         for (size_t i = 0; i < clip.size() && bSame; i += 4) {
@@ -425,7 +461,7 @@ protected:
             float d[2];
             clipToDevice(&clip[i], map, d);
             bSame = r < fb.records.size() && fb.records[r].pts[0].x == d[0] &&
-                    fb.records[r].pts[0].y == static_cast<float>(kWinH) - d[1];
+                    fb.records[r].pts[0].y == feedbackY(d[1]);
             r++;
         }
         bSame = bSame && r == fb.records.size();
@@ -443,7 +479,7 @@ protected:
         os.precision(9);
         os << "width " << width << " through" << describeVertices(used) << context();
         if (!inputsAsGL(used, clip, os.str())) return;
-        lineSpans(lineMode(mode), clip.data(), count, width, vp.w, vp.h, spans);
+        lineSpans(lineMode(mode), clip.data(), count, width, vp.target(), spans);
         const Region part = partToRead(spans, reach(clip, width), vp);
         const Coverage gl = drawn(
             [&] {
@@ -463,7 +499,7 @@ protected:
         os.precision(9);
         os << "size " << size << " at" << describeVertices(xyz) << context();
         if (!inputsAsGL(xyz, clip, os.str())) return;
-        pointSpans(clip.data(), 1, size, vp.w, vp.h, spans);
+        pointSpans(clip.data(), 1, size, vp.target(), spans);
         const Region part = partToRead(spans, reach(clip, size), vp);
         const Coverage gl = drawn(
             [&] {
@@ -486,7 +522,7 @@ protected:
         os << (mode == GL_TRIANGLES ? "list" : mode == GL_TRIANGLE_FAN ? "fan" : "strip") << " of"
            << describeVertices(xyz) << context();
         if (!inputsAsGL(xyz, clip, os.str())) return;
-        triangleSpans(fillMode(mode), clip.data(), count, vp.w, vp.h, spans);
+        triangleSpans(fillMode(mode), clip.data(), count, vp.target(), spans);
         const Region part = partToRead(spans, reach(clip, 0), vp);
         const Coverage gl = drawn([&] { rendererDraw(mode, xyz.data(), 3, count); }, part, vp, query, kFillStep);
         tally.checkCover(os.str(), modelled(spans, part), gl, true);
@@ -507,7 +543,7 @@ protected:
         const std::vector<float> clip = clipsOf(xyz);
         const std::string description = what + context();
         if (!inputsAsGL(xyz, clip, description)) return;
-        triangleSpans(fillMode(mode), clip.data(), count, vp.w, vp.h, spans);
+        triangleSpans(fillMode(mode), clip.data(), count, vp.target(), spans);
         const Region part = partToRead(spans, reach(clip, 0), vp);
         const Coverage model = modelled(spans, part);
         tally.checkCover(description, model, drawn(draw, part, vp, query, kFillStep), true);
@@ -596,6 +632,11 @@ protected:
     ModelledTransforms transforms;  // and its transforms
     GLuint query = 0;
     std::vector<RasterSpan> spans;  // the model's runs of the current case
+    struct Buffer {
+        int w, h;
+        unsigned texture, framebuffer;
+    };
+    std::vector<Buffer> buffers;  // the off-screen buffers made, one a size
 };
 
 // The premise of the orthographic cases: a vertex lands on exactly the
@@ -967,7 +1008,7 @@ TEST_F(RasterModelTest, TessellatedShapesLightTheRasterisersPixels) {
             Region guard{vp.w, vp.h, 0, 0};
             for (const TessPrimitive& p : primitives) {
                 const std::vector<float> clip = clipsOf(p.xyz);
-                triangleSpans(fillMode(p.mode), clip.data(), static_cast<int>(p.xyz.size() / 3), vp.w, vp.h, spans);
+                triangleSpans(fillMode(p.mode), clip.data(), static_cast<int>(p.xyz.size() / 3), vp.target(), spans);
                 all.insert(all.end(), spans.begin(), spans.end());
                 const Region r2 = reach(clip, 0);
                 guard = Region{std::min(guard.x0, r2.x0), std::min(guard.y0, r2.y0), std::max(guard.x1, r2.x1),

@@ -15,8 +15,10 @@
 //   3. coverage: a pixel centre is in when it is strictly inside every edge
 //      equation, or on a left or bottom edge (the fill rule), and inside the
 //      primitive's bounding box and the viewport.
-// The rasteriser works with y down from the top row ("device" rows below);
-// GL window rows are flipped on the way out. Coverage is solved a row (or a
+// The rasteriser works in the drawable's own rows ("device" rows below): in
+// a window's, y runs down from the top row and GL window rows are flipped on
+// the way out; in an off-screen buffer's they are GL's window rows. The state
+// tracker flips the fill rule for horizontal edges with them. Coverage is solved a row (or a
 // column) at a time: each edge bounds the run by a floor that steps from run
 // to run without a division. Called by renderers that draw lines, points and
 // filled shapes as rectangles; keeps no state between calls beyond the
@@ -36,7 +38,6 @@
 static const int kSubpixelBits = 8;                 // the rasteriser's fixed point: 1/256 pixel
 static const int kSubpixelOne = 1 << kSubpixelBits;
 static const float kPixelOffset = 0.5f;             // pixel centres at .5 (GL's half-pixel centres)
-static const int kBottomEdgeRule = 1;               // y down in the device, so GL's bottom edges are its lower ones
 static const float kMinLineWidth = 1.0f;            // the driver's line width range
 static const float kMaxLineWidth = 255.0f;
 static const float kMaxPointSize = 255.0f;          // the driver's point size range
@@ -231,6 +232,22 @@ bool finite(float f) {
     return std::isfinite(f);
 }
 
+// The rasteriser's rule for a pixel centre on a horizontal edge, as the
+// state tracker sets it: 1 keeps it on edges whose inside is above them on
+// the device (lower y), 0 on those whose inside is below. A window's rows
+// run down, so 1 keeps GL's bottom edges; a buffer's run up, and 0 does.
+int bottomEdgeRule(const ViewportMap& vp) {
+    return vp.rows == RowOrder::TopDown ? 1 : 0;
+}
+
+// The span of device columns x0..x1-1 and rows top..bottom (inclusive), in
+// GL window rows: flipped in a drawable of rows top-down, as they are in one
+// of rows bottom-up.
+RasterSpan windowSpan(const ViewportMap& vp, int x0, int x1, int top, int bottom) {
+    if (vp.rows == RowOrder::TopDown) return RasterSpan{x0, vp.h - 1 - bottom, x1, vp.h - top};
+    return RasterSpan{x0, top, x1, bottom + 1};
+}
+
 // --- Line set-up ---
 // Clip the segment a -> b to the view volume; false when nothing is left.
 // Each outside end is cut by the largest fraction any plane it is outside
@@ -400,14 +417,14 @@ bool lineQuad(float ax, float ay, float bx, float by, int fixedWidth, Quad& q) {
 // The quad's edge equations with the fill rule folded in, and its pixel
 // bounding box (centres on or right of the left extreme, strictly left of
 // the right one; strictly below the top, on or above the bottom).
-void quadEdges(const Quad& q, Edge edges[4], Box& box) {
+void quadEdges(const Quad& q, int edgeRule, Edge edges[4], Box& box) {
     for (int i = 0; i < 4; i++) {
         const int j = (i + 1) & 3;
         // E(X, Y) = c - ex * X + ey * Y in subpixels, positive inside.
         const int64_t ex = q.y[i] - q.y[j];
         const int64_t ey = q.x[i] - q.x[j];
         int64_t c = ex * q.x[i] - ey * q.y[i];
-        if (ex < 0 || (ex == 0 && (kBottomEdgeRule ? ey < 0 : ey > 0))) c++;  // left and bottom edges are in
+        if (ex < 0 || (ex == 0 && (edgeRule ? ey < 0 : ey > 0))) c++;  // left and bottom edges are in
         edges[i] = Edge{c, ex * kSubpixelOne, ey * kSubpixelOne};
     }
     const int minX = std::min(std::min(q.x[0], q.x[1]), std::min(q.x[2], q.x[3]));
@@ -416,8 +433,8 @@ void quadEdges(const Quad& q, Edge edges[4], Box& box) {
     const int maxY = std::max(std::max(q.y[0], q.y[1]), std::max(q.y[2], q.y[3]));
     box.x0 = floorShift(minX + kSubpixelOne - 1);
     box.x1 = floorShift(maxX + kSubpixelOne - 1) - 1;
-    box.y0 = floorShift(minY + kSubpixelOne - 1 + kBottomEdgeRule);
-    box.y1 = floorShift(maxY + kSubpixelOne - 1 + kBottomEdgeRule) - 1;
+    box.y0 = floorShift(minY + kSubpixelOne - 1 + edgeRule);
+    box.y1 = floorShift(maxY + kSubpixelOne - 1 + edgeRule) - 1;
 }
 
 // Append the runs of the segment a -> b (after the vertex stage).
@@ -429,7 +446,7 @@ void appendLine(Vertex a, Vertex b, float width, const ViewportMap& vp, std::vec
     if (!lineQuad(a.dx, a.dy, b.dx, b.dy, roundToInt(w) * kSubpixelOne, q)) return;
     Edge edges[4];
     Box box;
-    quadEdges(q, edges, box);
+    quadEdges(q, bottomEdgeRule(vp), edges, box);
     box.x0 = std::max(box.x0, 0);
     box.y0 = std::max(box.y0, 0);
     box.x1 = std::min(box.x1, vp.w - 1);
@@ -459,7 +476,6 @@ void appendLine(Vertex a, Vertex b, float width, const ViewportMap& vp, std::vec
             last.start(-e.c - k * t0, -k, -m);  // u < a(t) / -b
         }
     }
-    const int h = vp.h;
     for (int t = t0; t <= t1; t++) {
         const int64_t lo = std::max<int64_t>(u0, first.q + 1);
         const int64_t hi = std::min<int64_t>(u1, -last.q - 1);
@@ -467,8 +483,7 @@ void appendLine(Vertex a, Vertex b, float width, const ViewportMap& vp, std::vec
         last.next();
         if (lo > hi) continue;
         const int ua = static_cast<int>(lo), uz = static_cast<int>(hi);
-        // Device rows ua..uz are window rows H-1-uz..H-1-ua.
-        out.push_back(bX ? RasterSpan{t, h - 1 - uz, t + 1, h - ua} : RasterSpan{ua, h - 1 - t, uz + 1, h - t});
+        out.push_back(bX ? windowSpan(vp, t, t + 1, ua, uz) : windowSpan(vp, ua, uz + 1, t, t));
     }
 }
 
@@ -479,7 +494,7 @@ bool pointSquare(float x, float y, float size, const ViewportMap& vp, RasterSpan
     const float s = std::min(size, kMaxPointSize);
     const int n = std::max(kSubpixelOne, (snap(s) + kSubpixelOne / 2 - 1) & ~(kSubpixelOne - 1)) >> kSubpixelBits;
     const int sx = snap(x);
-    const int sy = snap(y) - kBottomEdgeRule;  // a centre on a row boundary goes to the row above
+    const int sy = snap(y) - bottomEdgeRule(vp);  // a centre on a row boundary goes to the row above (window) or below
     Box box;
     if (n & 1) {
         box.x0 = floorShift(sx) - (n - 1) / 2;
@@ -493,7 +508,7 @@ bool pointSquare(float x, float y, float size, const ViewportMap& vp, RasterSpan
     box.x0 = std::max(box.x0, 0);
     box.y0 = std::max(box.y0, 0);
     if (box.x0 > box.x1 || box.y0 > box.y1) return false;
-    out = RasterSpan{box.x0, vp.h - 1 - box.y1, box.x1 + 1, vp.h - box.y0};
+    out = windowSpan(vp, box.x0, box.x1 + 1, box.y0, box.y1);
     return true;
 }
 
@@ -521,11 +536,11 @@ bool snapTriangle(const Vertex& a, const Vertex& b, const Vertex& c, Snapped& s)
 // The edge equation of the edge from (xi, yi) to (xj, yj) of a positive
 // triangle or convex polygon, the fill rule folded in: left edges, and
 // horizontal ones at the bottom (going right), keep the pixel centres on them.
-Edge edgeOf(int xi, int yi, int xj, int yj) {
+Edge edgeOf(int xi, int yi, int xj, int yj, int edgeRule) {
     const int64_t ex = int64_t(yi) - yj;  // the driver's dcdx
     const int64_t ey = int64_t(xi) - xj;  // and dcdy
     int64_t c = ex * xi - ey * yi;
-    if (ex < 0 || (ex == 0 && (kBottomEdgeRule ? ey < 0 : ey > 0))) c++;
+    if (ex < 0 || (ex == 0 && (edgeRule ? ey < 0 : ey > 0))) c++;
     return Edge{c, ex * kSubpixelOne, ey * kSubpixelOne};
 }
 
@@ -537,8 +552,9 @@ void appendTriangleRuns(const Snapped& s, const ViewportMap& vp) {
     const int maxY = std::max(std::max(s.y[0], s.y[1]), s.y[2]);
     // The set-up's bounding box: inclusive, the last column and the first row
     // rounded as the fill rule needs them.
-    Box box{floorShift(minX), floorShift(int64_t(minY) + kBottomEdgeRule), floorShift(int64_t(maxX) - 1),
-            floorShift(int64_t(maxY) - 1 + kBottomEdgeRule)};
+    const int edgeRule = bottomEdgeRule(vp);
+    Box box{floorShift(minX), floorShift(int64_t(minY) + edgeRule), floorShift(int64_t(maxX) - 1),
+            floorShift(int64_t(maxY) - 1 + edgeRule)};
     box.x0 = std::max(box.x0, 0);
     box.y0 = std::max(box.y0, 0);
     box.x1 = std::min(box.x1, vp.w - 1);
@@ -550,7 +566,7 @@ void appendTriangleRuns(const Snapped& s, const ViewportMap& vp) {
     Edge edges[3];
     for (int i = 0; i < 3; i++) {
         const int j = i == 2 ? 0 : i + 1;
-        edges[i] = edgeOf(s.x[i], s.y[i], s.x[j], s.y[j]);
+        edges[i] = edgeOf(s.x[i], s.y[i], s.x[j], s.y[j], edgeRule);
     }
     int y0 = box.y0, y1 = box.y1;
     for (const Edge& e : edges) {
@@ -652,7 +668,7 @@ void appendRectangle(const Vertex* v, const ViewportMap& vp) {
     const int x0 = snap(v[0].dx - kPixelOffset), x1 = snap(v[1].dx - kPixelOffset), x2 = snap(v[2].dx - kPixelOffset);
     const int y0 = snap(v[0].dy - kPixelOffset), y1 = snap(v[1].dy - kPixelOffset), y2 = snap(v[2].dy - kPixelOffset);
     if ((x2 < x1) != (y0 < y2)) return;  // culled as clockwise
-    const int adjust = kBottomEdgeRule;
+    const int adjust = bottomEdgeRule(vp);
     Box box{floorShift(int64_t(std::min(std::min(x0, x1), x2)) + kSubpixelOne - 1),
             floorShift(int64_t(std::min(std::min(y0, y1), y2)) + kSubpixelOne - 1 + adjust),
             floorShift(int64_t(std::max(std::max(x0, x1), x2)) + kSubpixelOne - 1) - 1,
@@ -741,23 +757,22 @@ int convexOrientation(const int* xs, const int* ys, int n) {
 // --- Rectangles from runs ---
 // Runs arrive row by row, top down, each row's sorted and apart; a run with
 // the columns of one in the row above extends its rectangle down.
-void emitRect(const OpenRect& r, int h, std::vector<RasterSpan>& out) {
-    // Device rows top..bottom are window rows H-1-bottom..H-1-top.
-    out.push_back(RasterSpan{r.x0, h - 1 - r.bottom, r.x1, h - r.top});
+void emitRect(const OpenRect& r, const ViewportMap& vp, std::vector<RasterSpan>& out) {
+    out.push_back(windowSpan(vp, r.x0, r.x1, r.top, r.bottom));
 }
 
-void closeRects(int h, std::vector<RasterSpan>& out) {
-    for (const OpenRect& r : openRects) emitRect(r, h, out);
+void closeRects(const ViewportMap& vp, std::vector<RasterSpan>& out) {
+    for (const OpenRect& r : openRects) emitRect(r, vp, out);
     openRects.clear();
 }
 
-void addRow(int row, const RowRun* rowRuns, int n, int h, std::vector<RasterSpan>& out) {
-    if (row != builderRow + 1) closeRects(h, out);
+void addRow(int row, const RowRun* rowRuns, int n, const ViewportMap& vp, std::vector<RasterSpan>& out) {
+    if (row != builderRow + 1) closeRects(vp, out);
     nextRects.clear();
     size_t i = 0;
     for (int k = 0; k < n; k++) {
         const RowRun& r = rowRuns[k];
-        while (i < openRects.size() && openRects[i].x0 < r.x0) emitRect(openRects[i++], h, out);
+        while (i < openRects.size() && openRects[i].x0 < r.x0) emitRect(openRects[i++], vp, out);
         if (i < openRects.size() && openRects[i].x0 == r.x0 && openRects[i].x1 == r.x1) {
             OpenRect grown = openRects[i++];
             grown.bottom = row;
@@ -766,13 +781,13 @@ void addRow(int row, const RowRun* rowRuns, int n, int h, std::vector<RasterSpan
             nextRects.push_back(OpenRect{r.x0, r.x1, row, row});
         }
     }
-    while (i < openRects.size()) emitRect(openRects[i++], h, out);
+    while (i < openRects.size()) emitRect(openRects[i++], vp, out);
     std::swap(openRects, nextRects);
     builderRow = row;
 }
 
 // The runs gathered in `runs`, merged where they touch or overlap, as rectangles.
-void emitRuns(int h, std::vector<RasterSpan>& out) {
+void emitRuns(const ViewportMap& vp, std::vector<RasterSpan>& out) {
     openRects.clear();
     builderRow = INT32_MIN;
     if (runs.empty()) return;
@@ -813,10 +828,10 @@ void emitRuns(int h, std::vector<RasterSpan>& out) {
                     rowRuns[merged++] = rowRuns[i];
                 }
             }
-            if (merged > 0) addRow(row, rowRuns, merged, h, out);
+            if (merged > 0) addRow(row, rowRuns, merged, vp, out);
             start = end;
         }
-        closeRects(h, out);
+        closeRects(vp, out);
         return;
     }
     // One run a row: a run like the one above extends its rectangle.
@@ -826,11 +841,11 @@ void emitRuns(int h, std::vector<RasterSpan>& out) {
         if (r.row == open.bottom + 1 && r.x0 == open.x0 && r.x1 == open.x1) {
             open.bottom = r.row;
         } else {
-            emitRect(open, h, out);
+            emitRect(open, vp, out);
             open = OpenRect{r.x0, r.x1, r.row, r.row};
         }
     }
-    emitRect(open, h, out);
+    emitRect(open, vp, out);
 }
 
 // Append to `out` the rectangles of the convex polygon xs / ys (n vertices,
@@ -849,11 +864,12 @@ void appendConvexRuns(const int* xs, const int* ys, int n, int step, const Viewp
     if (top > bottom) return;
     rowLo.assign(static_cast<size_t>(bottom - top) + 1, 0);
     rowHi.assign(static_cast<size_t>(bottom - top) + 1, vp.w - 1);
+    const int edgeRule = bottomEdgeRule(vp);
     for (int k = 0; k < n; k++) {
         const int i = step > 0 ? k : n - 1 - k;
         const int j = step > 0 ? (k + 1 == n ? 0 : k + 1) : (i == 0 ? n - 1 : i - 1);
         if (xs[i] == xs[j] && ys[i] == ys[j]) continue;
-        const Edge e = edgeOf(xs[i], ys[i], xs[j], ys[j]);
+        const Edge e = edgeOf(xs[i], ys[i], xs[j], ys[j], edgeRule);
         if (e.dx == 0) {
             // Horizontal: a bound only on a row whose centres it runs through.
             if (floorShift(ys[i]) * kSubpixelOne != ys[i]) continue;
@@ -896,21 +912,21 @@ void appendConvexRuns(const int* xs, const int* ys, int n, int step, const Viewp
             open.bottom = py;
             continue;
         }
-        if (open.bottom >= open.top) emitRect(open, vp.h, out);
+        if (open.bottom >= open.top) emitRect(open, vp, out);
         open = OpenRect{x0, x1, py, py};
     }
-    if (open.bottom >= open.top) emitRect(open, vp.h, out);
+    if (open.bottom >= open.top) emitRect(open, vp, out);
 }
 
 }  // namespace
 
 // --- Lines ---
-void lineSpans(RasterLines mode, const float* clip, int count, float width, int viewportW, int viewportH,
+void lineSpans(RasterLines mode, const float* clip, int count, float width, const RasterTarget& target,
                std::vector<RasterSpan>& out) {
     assert(width > 0 && "glLineWidth takes positive widths only");
-    assert(viewportW > 0 && viewportH > 0 && "the viewport has pixels");
+    assert(target.w > 0 && target.h > 0 && "the viewport has pixels");
     out.clear();
-    const ViewportMap vp = viewportMap(viewportW, viewportH);
+    const ViewportMap vp = viewportMap(target.w, target.h, target.rows);
     vertices.resize(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; i++) vertices[static_cast<size_t>(i)] = vertexAt(clip + 4 * i, vp);
     const Vertex* v = vertices.data();
@@ -923,12 +939,11 @@ void lineSpans(RasterLines mode, const float* clip, int count, float width, int 
 }
 
 // --- Points ---
-void pointSpans(const float* clip, int count, float size, int viewportW, int viewportH,
-                std::vector<RasterSpan>& out) {
+void pointSpans(const float* clip, int count, float size, const RasterTarget& target, std::vector<RasterSpan>& out) {
     assert(size > 0 && "glPointSize takes positive sizes only");
-    assert(viewportW > 0 && viewportH > 0 && "the viewport has pixels");
+    assert(target.w > 0 && target.h > 0 && "the viewport has pixels");
     out.clear();
-    const ViewportMap vp = viewportMap(viewportW, viewportH);
+    const ViewportMap vp = viewportMap(target.w, target.h, target.rows);
     for (int i = 0; i < count; i++) {
         const Vertex v = vertexAt(clip + 4 * i, vp);
         RasterSpan square;
@@ -937,13 +952,13 @@ void pointSpans(const float* clip, int count, float size, int viewportW, int vie
 }
 
 // --- Filled triangles ---
-void triangleSpans(RasterTriangles mode, const float* clip, int count, int viewportW, int viewportH,
+void triangleSpans(RasterTriangles mode, const float* clip, int count, const RasterTarget& target,
                    std::vector<RasterSpan>& out) {
-    assert(viewportW > 0 && viewportH > 0 && "the viewport has pixels");
+    assert(target.w > 0 && target.h > 0 && "the viewport has pixels");
     out.clear();
     runs.clear();
     if (count < 3) return;
-    const ViewportMap vp = viewportMap(viewportW, viewportH);
+    const ViewportMap vp = viewportMap(target.w, target.h, target.rows);
     vertices.resize(static_cast<size_t>(count));
     unsigned anyOutside = 0;
     for (int i = 0; i < count; i++) {
@@ -986,5 +1001,5 @@ void triangleSpans(RasterTriangles mode, const float* clip, int count, int viewp
         break;
     }
     }
-    emitRuns(viewportH, out);
+    emitRuns(vp, out);
 }
