@@ -15,11 +15,11 @@
 //   3. coverage: a pixel centre is in when it is strictly inside every edge
 //      equation, or on a left or bottom edge (the fill rule), and inside the
 //      primitive's bounding box and the viewport.
-// The rasteriser works in the drawable's own rows ("device" rows below): in
-// a window's, y runs down from the top row and GL window rows are flipped on
-// the way out; in an off-screen buffer's they are GL's window rows. The state
-// tracker flips the fill rule for horizontal edges with them. Coverage is solved a row (or a
-// column) at a time: each edge bounds the run by a floor that steps from run
+// The rasteriser works in the drawable's own rows ("device" rows below): a
+// window's run down from the top row, and GL window rows are flipped on the
+// way out; an off-screen buffer's run up and are GL's window rows. The state
+// tracker flips the fill rule for horizontal edges with them. Coverage is
+// solved a row (or a column) at a time: each edge bounds the run by a floor that steps from run
 // to run without a division. Called by renderers that draw lines, points and
 // filled shapes as rectangles; keeps no state between calls beyond the
 // capacity of its scratch space.
@@ -240,12 +240,17 @@ int bottomEdgeRule(const ViewportMap& vp) {
     return vp.rows == RowOrder::TopDown ? 1 : 0;
 }
 
-// The span of device columns x0..x1-1 and rows top..bottom (inclusive), in
-// GL window rows: flipped in a drawable of rows top-down, as they are in one
-// of rows bottom-up.
-RasterSpan windowSpan(const ViewportMap& vp, int x0, int x1, int top, int bottom) {
-    if (vp.rows == RowOrder::TopDown) return RasterSpan{x0, vp.h - 1 - bottom, x1, vp.h - top};
-    return RasterSpan{x0, top, x1, bottom + 1};
+// Spans are formed in a window's GL rows, its device rows flipped (device
+// rows top..bottom are GL rows H-1-bottom..H-1-top). A buffer's device rows
+// are its GL rows: its spans are flipped back once a draw is done, which
+// keeps the loops that form them free of the row order.
+void toTargetRows(const ViewportMap& vp, std::vector<RasterSpan>& out) {
+    if (vp.rows == RowOrder::TopDown) return;
+    for (RasterSpan& r : out) {
+        const int y0 = r.y0;
+        r.y0 = vp.h - r.y1;
+        r.y1 = vp.h - y0;
+    }
 }
 
 // --- Line set-up ---
@@ -476,6 +481,7 @@ void appendLine(Vertex a, Vertex b, float width, const ViewportMap& vp, std::vec
             last.start(-e.c - k * t0, -k, -m);  // u < a(t) / -b
         }
     }
+    const int h = vp.h;
     for (int t = t0; t <= t1; t++) {
         const int64_t lo = std::max<int64_t>(u0, first.q + 1);
         const int64_t hi = std::min<int64_t>(u1, -last.q - 1);
@@ -483,7 +489,8 @@ void appendLine(Vertex a, Vertex b, float width, const ViewportMap& vp, std::vec
         last.next();
         if (lo > hi) continue;
         const int ua = static_cast<int>(lo), uz = static_cast<int>(hi);
-        out.push_back(bX ? windowSpan(vp, t, t + 1, ua, uz) : windowSpan(vp, ua, uz + 1, t, t));
+        // Device rows ua..uz are window rows H-1-uz..H-1-ua.
+        out.push_back(bX ? RasterSpan{t, h - 1 - uz, t + 1, h - ua} : RasterSpan{ua, h - 1 - t, uz + 1, h - t});
     }
 }
 
@@ -494,7 +501,7 @@ bool pointSquare(float x, float y, float size, const ViewportMap& vp, RasterSpan
     const float s = std::min(size, kMaxPointSize);
     const int n = std::max(kSubpixelOne, (snap(s) + kSubpixelOne / 2 - 1) & ~(kSubpixelOne - 1)) >> kSubpixelBits;
     const int sx = snap(x);
-    const int sy = snap(y) - bottomEdgeRule(vp);  // a centre on a row boundary goes to the row above (window) or below
+    const int sy = snap(y) - bottomEdgeRule(vp);  // a centre on a row boundary goes to the row above it on the screen
     Box box;
     if (n & 1) {
         box.x0 = floorShift(sx) - (n - 1) / 2;
@@ -508,7 +515,7 @@ bool pointSquare(float x, float y, float size, const ViewportMap& vp, RasterSpan
     box.x0 = std::max(box.x0, 0);
     box.y0 = std::max(box.y0, 0);
     if (box.x0 > box.x1 || box.y0 > box.y1) return false;
-    out = windowSpan(vp, box.x0, box.x1 + 1, box.y0, box.y1);
+    out = RasterSpan{box.x0, vp.h - 1 - box.y1, box.x1 + 1, vp.h - box.y0};
     return true;
 }
 
@@ -757,22 +764,23 @@ int convexOrientation(const int* xs, const int* ys, int n) {
 // --- Rectangles from runs ---
 // Runs arrive row by row, top down, each row's sorted and apart; a run with
 // the columns of one in the row above extends its rectangle down.
-void emitRect(const OpenRect& r, const ViewportMap& vp, std::vector<RasterSpan>& out) {
-    out.push_back(windowSpan(vp, r.x0, r.x1, r.top, r.bottom));
+void emitRect(const OpenRect& r, int h, std::vector<RasterSpan>& out) {
+    // Device rows top..bottom are window rows H-1-bottom..H-1-top.
+    out.push_back(RasterSpan{r.x0, h - 1 - r.bottom, r.x1, h - r.top});
 }
 
-void closeRects(const ViewportMap& vp, std::vector<RasterSpan>& out) {
-    for (const OpenRect& r : openRects) emitRect(r, vp, out);
+void closeRects(int h, std::vector<RasterSpan>& out) {
+    for (const OpenRect& r : openRects) emitRect(r, h, out);
     openRects.clear();
 }
 
-void addRow(int row, const RowRun* rowRuns, int n, const ViewportMap& vp, std::vector<RasterSpan>& out) {
-    if (row != builderRow + 1) closeRects(vp, out);
+void addRow(int row, const RowRun* rowRuns, int n, int h, std::vector<RasterSpan>& out) {
+    if (row != builderRow + 1) closeRects(h, out);
     nextRects.clear();
     size_t i = 0;
     for (int k = 0; k < n; k++) {
         const RowRun& r = rowRuns[k];
-        while (i < openRects.size() && openRects[i].x0 < r.x0) emitRect(openRects[i++], vp, out);
+        while (i < openRects.size() && openRects[i].x0 < r.x0) emitRect(openRects[i++], h, out);
         if (i < openRects.size() && openRects[i].x0 == r.x0 && openRects[i].x1 == r.x1) {
             OpenRect grown = openRects[i++];
             grown.bottom = row;
@@ -781,13 +789,13 @@ void addRow(int row, const RowRun* rowRuns, int n, const ViewportMap& vp, std::v
             nextRects.push_back(OpenRect{r.x0, r.x1, row, row});
         }
     }
-    while (i < openRects.size()) emitRect(openRects[i++], vp, out);
+    while (i < openRects.size()) emitRect(openRects[i++], h, out);
     std::swap(openRects, nextRects);
     builderRow = row;
 }
 
 // The runs gathered in `runs`, merged where they touch or overlap, as rectangles.
-void emitRuns(const ViewportMap& vp, std::vector<RasterSpan>& out) {
+void emitRuns(int h, std::vector<RasterSpan>& out) {
     openRects.clear();
     builderRow = INT32_MIN;
     if (runs.empty()) return;
@@ -828,10 +836,10 @@ void emitRuns(const ViewportMap& vp, std::vector<RasterSpan>& out) {
                     rowRuns[merged++] = rowRuns[i];
                 }
             }
-            if (merged > 0) addRow(row, rowRuns, merged, vp, out);
+            if (merged > 0) addRow(row, rowRuns, merged, h, out);
             start = end;
         }
-        closeRects(vp, out);
+        closeRects(h, out);
         return;
     }
     // One run a row: a run like the one above extends its rectangle.
@@ -841,11 +849,11 @@ void emitRuns(const ViewportMap& vp, std::vector<RasterSpan>& out) {
         if (r.row == open.bottom + 1 && r.x0 == open.x0 && r.x1 == open.x1) {
             open.bottom = r.row;
         } else {
-            emitRect(open, vp, out);
+            emitRect(open, h, out);
             open = OpenRect{r.x0, r.x1, r.row, r.row};
         }
     }
-    emitRect(open, vp, out);
+    emitRect(open, h, out);
 }
 
 // Append to `out` the rectangles of the convex polygon xs / ys (n vertices,
@@ -912,10 +920,10 @@ void appendConvexRuns(const int* xs, const int* ys, int n, int step, const Viewp
             open.bottom = py;
             continue;
         }
-        if (open.bottom >= open.top) emitRect(open, vp, out);
+        if (open.bottom >= open.top) emitRect(open, vp.h, out);
         open = OpenRect{x0, x1, py, py};
     }
-    if (open.bottom >= open.top) emitRect(open, vp, out);
+    if (open.bottom >= open.top) emitRect(open, vp.h, out);
 }
 
 }  // namespace
@@ -932,10 +940,11 @@ void lineSpans(RasterLines mode, const float* clip, int count, float width, cons
     const Vertex* v = vertices.data();
     if (mode == RasterLines::List) {
         for (int i = 0; i + 1 < count; i += 2) appendLine(v[i], v[i + 1], width, vp, out);
-        return;
+    } else {
+        for (int i = 1; i < count; i++) appendLine(v[i - 1], v[i], width, vp, out);
+        if (mode == RasterLines::Loop && count > 1) appendLine(v[count - 1], v[0], width, vp, out);
     }
-    for (int i = 1; i < count; i++) appendLine(v[i - 1], v[i], width, vp, out);
-    if (mode == RasterLines::Loop && count > 1) appendLine(v[count - 1], v[0], width, vp, out);
+    toTargetRows(vp, out);
 }
 
 // --- Points ---
@@ -949,6 +958,7 @@ void pointSpans(const float* clip, int count, float size, const RasterTarget& ta
         RasterSpan square;
         if (v.mask == 0 && pointSquare(v.dx, v.dy, size, vp, square)) out.push_back(square);
     }
+    toTargetRows(vp, out);
 }
 
 // --- Filled triangles ---
@@ -978,6 +988,7 @@ void triangleSpans(RasterTriangles mode, const float* clip, int count, const Ras
             const int orientation = convexOrientation(polyX.data(), polyY.data(), count);
             if (orientation != 0) {
                 appendConvexRuns(polyX.data(), polyY.data(), count, orientation, vp, out);
+                toTargetRows(vp, out);
                 return;
             }
         }
@@ -1001,5 +1012,6 @@ void triangleSpans(RasterTriangles mode, const float* clip, int count, const Ras
         break;
     }
     }
-    emitRuns(vp, out);
+    emitRuns(vp.h, out);
+    toTargetRows(vp, out);
 }
