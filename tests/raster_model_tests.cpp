@@ -1,14 +1,16 @@
 // The raster model (ofRasterModel.h) against the rasteriser it models: seeded
 // random lines, points, strips, loops and filled triangles (alone, as fans,
 // strips and lists, and as the framework's circles, rectangles and
-// tessellated shapes) drawn one at a time in the real test window, each read
-// back and compared pixel for pixel with the model's rectangles.
+// tessellated shapes) drawn one at a time in the real test window, and in
+// off-screen buffers as the framework makes them, each read back and
+// compared pixel for pixel with the model's rectangles.
 //
 // The drawing area is a viewport at the top of the window (1024 x 512, and
 // 256 x 128 where clipping is to be frequent; under the framework's
 // perspective also its own size and odd ones), with the scissor on it, so
 // that it rasterises as a canvas of that size would: its device rows (y
-// down) are the window's top ones. Two projections feed it:
+// down) are the window's top ones; or all of a buffer of one of those sizes,
+// whose device rows run up. Two projections feed it:
 // - an orthographic one that maps a vertex to the window coordinate it names
 //   exactly (both sizes are powers of two and every coordinate here is a
 //   multiple of 1/1024), so that the cases can put ends and edges on ties;
@@ -21,7 +23,7 @@
 // triangle 1 (overlapping triangles of a draw may cover a pixel many times);
 // an occlusion query counts every fragment, so that pixels outside the part
 // read back are accounted for too.
-#define GL_GLEXT_PROTOTYPES  // glBeginQuery and the other query calls (OpenGL 1.5)
+#define GL_GLEXT_PROTOTYPES  // glBeginQuery and the other query calls (OpenGL 1.5), glBindFramebuffer
 #include "GlFeedback.h"
 #include "ModelledTransforms.h"
 #include "OffscreenBuffer.h"
@@ -1255,14 +1257,13 @@ TEST_F(RasterModelTest, TheTargetsRowOrderDecidesTiesAndEachTargetLightsItsOwn) 
         int parted;  // cases whose two models differ
     };
     Kind lines{"lines", 0}, points{"points", 0}, nine{"nine-vertex lists", 0}, figures{"circles and rectangles", 0};
-    std::vector<RasterSpan> other;
-    // Whether the pixels of the model with the other row order than vp's differ from `spans`.
+    std::vector<RasterSpan> bufferSpans;
+    // Whether `model` lights other pixels in a buffer of vp's size than in the window.
     auto parted = [&](const std::function<void(const RasterTarget&, std::vector<RasterSpan>&)>& model) {
-        const Viewport flipped{vp.w, vp.h, vp.rows == RowOrder::TopDown ? RowOrder::BottomUp : RowOrder::TopDown};
-        model(vp.target(), spans);
-        model(flipped.target(), other);
-        Region all{0, 0, vp.w, vp.h};
-        const Coverage a = modelled(spans, all), b = modelled(other, all);
+        model(RasterTarget{vp.w, vp.h, RowOrder::TopDown}, spans);
+        model(RasterTarget{vp.w, vp.h, RowOrder::BottomUp}, bufferSpans);
+        const Region part = partToRead(bufferSpans, partToRead(spans, Region{vp.w, vp.h, 0, 0}, vp), vp);
+        const Coverage a = modelled(spans, part), b = modelled(bufferSpans, part);
         return a.fragments != b.fragments || a.counts != b.counts;
     };
     // Checks `check` in the window viewport `v` and in the buffer of its size.
@@ -1292,7 +1293,7 @@ TEST_F(RasterModelTest, TheTargetsRowOrderDecidesTiesAndEachTargetLightsItsOwn) 
                 inBoth(v, [&](Tally& tally) { checkPoint(tally, xyz[0], xyz[1], 0, size); });
             }
             if (i % 8 == 0) {
-                const std::vector<float> list = nineVertexList(rng, vp, 0);
+                const std::vector<float> list = nineVertexList(rng, vp, 0);  // the driver's rectangle
                 const std::vector<float> listClip = clipsOf(list);
                 if (parted([&](const RasterTarget& t, std::vector<RasterSpan>& out) {
                         triangleSpans(RasterTriangles::List, listClip.data(), 9, t, out);
@@ -1307,8 +1308,8 @@ TEST_F(RasterModelTest, TheTargetsRowOrderDecidesTiesAndEachTargetLightsItsOwn) 
     // device rows otherwise: under the framework's projection.
     ofSetCircleResolution(22);
     for (const Viewport& v : kPerspectiveViewports) {
-        for (int i = 0; i < 600; i++) {
-            usePerspective(v, rng, 0);
+        for (int i = 0; i < 1500; i++) {
+            usePerspective(v, rng, i % 3 ? 0 : 2);
             const float x = coordinate(rng, vp.w, 0), y = coordinate(rng, vp.h, 0);
             const float w = static_cast<float>(rng() % 40) + fractionOfKind(rng);
             const float h = static_cast<float>(rng() % 40) + fractionOfKind(rng);
