@@ -1,14 +1,16 @@
 // The raster model (ofRasterModel.h) against the rasteriser it models: seeded
 // random lines, points, strips, loops and filled triangles (alone, as fans,
 // strips and lists, and as the framework's circles, rectangles and
-// tessellated shapes) drawn one at a time in the real test window, each read
-// back and compared pixel for pixel with the model's rectangles.
+// tessellated shapes) drawn one at a time in the real test window, and in
+// off-screen buffers as the framework makes them, each read back and
+// compared pixel for pixel with the model's rectangles.
 //
 // The drawing area is a viewport at the top of the window (1024 x 512, and
 // 256 x 128 where clipping is to be frequent; under the framework's
 // perspective also its own size and odd ones), with the scissor on it, so
 // that it rasterises as a canvas of that size would: its device rows (y
-// down) are the window's top ones. Two projections feed it:
+// down) are the window's top ones; or all of a buffer of one of those sizes,
+// whose device rows run up. Two projections feed it:
 // - an orthographic one that maps a vertex to the window coordinate it names
 //   exactly (both sizes are powers of two and every coordinate here is a
 //   multiple of 1/1024), so that the cases can put ends and edges on ties;
@@ -21,9 +23,10 @@
 // triangle 1 (overlapping triangles of a draw may cover a pixel many times);
 // an occlusion query counts every fragment, so that pixels outside the part
 // read back are accounted for too.
-#define GL_GLEXT_PROTOTYPES  // glBeginQuery and the other query calls (OpenGL 1.5)
+#define GL_GLEXT_PROTOTYPES  // glBeginQuery and the other query calls (OpenGL 1.5), glBindFramebuffer
 #include "GlFeedback.h"
 #include "ModelledTransforms.h"
+#include "OffscreenBuffer.h"
 #include "ofGraphics.h"
 #include "ofRasterModel.h"
 #include "ofRenderer.h"
@@ -42,6 +45,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -49,10 +53,15 @@
 
 namespace {
 
-// A viewport at the top of the window, pixels.
+// A viewport at the top of the window, pixels; or all of an off-screen
+// buffer of its size (rows bottom-up).
 struct Viewport {
     int w, h;
-    int y() const { return kWinH - h; }  // its bottom row in the window
+    RowOrder rows = RowOrder::TopDown;
+    int y() const { return rows == RowOrder::TopDown ? kWinH - h : 0; }  // its bottom row in what is read
+    RasterTarget target() const { return RasterTarget{w, h, rows}; }
+    // The GL window y of device y `d` (pixels).
+    float windowY(float d) const { return rows == RowOrder::TopDown ? static_cast<float>(h) - d : d; }
 };
 const Viewport kLarge{1024, 512};
 const Viewport kSmall{256, 128};
@@ -305,11 +314,32 @@ RasterLines lineMode(GLenum mode) {
     return mode == GL_LINES ? RasterLines::List : mode == GL_LINE_LOOP ? RasterLines::Loop : RasterLines::Strip;
 }
 
+// A GL_TRIANGLES draw of the driver's own kind in viewport `vp`: the
+// rectangle (X0, Y0) (X0, Y1) (X1, Y1), (X1, Y0) (X1, Y1) (X0, Y0), in either
+// direction round, and a third triangle along one row. Case i % 5 chooses:
+// 0 that, 1 no rectangle, 2 a third triangle not flat, 3 a vertex outside,
+// 4 one or two vertices more.
+std::vector<float> nineVertexList(std::mt19937& rng, const Viewport& vp, int i) {
+    const float x0 = coordinate(rng, vp.w, 4), y0 = coordinate(rng, vp.h, 4);
+    // Corners on snapping ties half the time, where the two roundings part.
+    auto corner = [&](float c) { return rng() % 2 ? std::floor(c) + 0.5f + 1.0f / 512 : c + fractionOfKind(rng); };
+    const float x1 = corner(x0 + static_cast<float>(rng() % 40) - 10), y1 = corner(y0 + static_cast<float>(rng() % 40) - 10);
+    std::vector<float> xyz = {x0, y0, 0, x0, y1, 0, x1, y1, 0, x1, y0, 0, x1, y1, 0, x0, y0, 0};
+    if (i % 5 == 1) xyz[0] += 0.25f;  // no rectangle: nothing is drawn
+    const float flatY = rng() % 2 ? y0 : coordinate(rng, vp.h, 0);
+    xyz.insert(xyz.end(), {x0, flatY, 0, x1 + 3, flatY, 0, (x0 + x1) / 2, flatY, 0});
+    if (i % 5 == 2) xyz[25] += 1;  // the third triangle not flat: the triangles
+    if (i % 5 == 3) xyz[24] = -5000;  // one vertex outside: the triangles
+    if (i % 5 == 4) {  // 10 or 11 vertices: the 9 of them
+        for (int k = 0; k < 1 + static_cast<int>(rng() % 2); k++) xyz.insert(xyz.end(), {x0, y0, 0});
+    }
+    return xyz;
+}
+
 class RasterModelTest : public testing::Test {
 protected:
     void SetUp() override {
-        useViewport(kLarge);
-        glEnable(GL_SCISSOR_TEST);
+        useViewport(kLarge);  // the scissor on it too
         // Aliased, unstippled, untextured; every fragment adds kStep.
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_LINE_SMOOTH);
@@ -330,6 +360,8 @@ protected:
 
     void TearDown() override {
         glDeleteQueries(1, &query);
+        OffscreenBuffer::unbind();
+        buffers.clear();
         glDisable(GL_BLEND);
         glDisable(GL_SCISSOR_TEST);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -339,11 +371,30 @@ protected:
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
-    // Viewport and scissor on `v`.
+    // Viewport and scissor on `v`; for a buffer's, the viewport on all of an
+    // off-screen buffer of its size, made as the framework makes them (a
+    // colour texture and a depth buffer), and no scissor, as ofFbo draws.
     void placeViewport(const Viewport& v) {
         vp = v;
+        if (vp.rows == RowOrder::BottomUp) {
+            bufferOf(vp.w, vp.h).bind();
+            glDisable(GL_SCISSOR_TEST);
+            return;
+        }
+        OffscreenBuffer::unbind();
         glViewport(0, vp.y(), vp.w, vp.h);
+        glEnable(GL_SCISSOR_TEST);
         glScissor(0, vp.y(), vp.w, vp.h);
+    }
+
+    // The off-screen buffer of w x h pixels, made at its first use.
+    const OffscreenBuffer& bufferOf(int w, int h) {
+        for (const auto& b : buffers) {
+            if (b->w() == w && b->h() == h) return *b;
+        }
+        buffers.push_back(std::make_unique<OffscreenBuffer>(w, h));
+        EXPECT_NE(buffers.back()->framebuffer(), 0u) << "a " << w << " x " << h << " buffer";
+        return *buffers.back();
     }
 
     // The orthographic projection: window coordinates straight to clip coordinates.
@@ -383,7 +434,7 @@ protected:
     // What the case's description adds: the viewport, and the transforms.
     std::string context() const {
         std::ostringstream os;
-        os << " in " << vp.w << " x " << vp.h;
+        os << " in " << vp.w << " x " << vp.h << (vp.rows == RowOrder::BottomUp ? " buffer" : "");
         if (bPerspective) os << " after setupScreen " << transforms.description();
         return os.str();
     }
@@ -391,7 +442,7 @@ protected:
     // The window pixels the vertices can reach, `grow` pixels about them: all
     // of the viewport when one is outside the view volume (it may be cut).
     Region reach(const std::vector<float>& clip, float grow) const {
-        const ViewportMap map = viewportMap(vp.w, vp.h);
+        const ViewportMap map = viewportMap(vp.w, vp.h, vp.rows);
         float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
         for (size_t i = 0; i < clip.size(); i += 4) {
             if (clipMask(&clip[i])) return Region{0, 0, vp.w, vp.h};
@@ -399,13 +450,17 @@ protected:
             clipToDevice(&clip[i], map, d);
             x0 = std::min(x0, d[0]);
             x1 = std::max(x1, d[0]);
-            y0 = std::min(y0, vp.h - d[1]);
-            y1 = std::max(y1, vp.h - d[1]);
+            y0 = std::min(y0, vp.windowY(d[1]));
+            y1 = std::max(y1, vp.windowY(d[1]));
         }
         const float g = std::ceil(grow) / 2 + 2;
         return Region{static_cast<int>(std::floor(x0 - g)), static_cast<int>(std::floor(y0 - g)),
                       static_cast<int>(std::ceil(x1 + g)), static_cast<int>(std::ceil(y1 + g))};
     }
+
+    // The y GL's feedback reports for device y `d`: the drawable's height
+    // less it in the window, as it is in a buffer.
+    float feedbackY(float d) const { return vp.rows == RowOrder::TopDown ? static_cast<float>(kWinH) - d : d; }
 
     // The premise of a case under the framework's projection: GL reports
     // every vertex inside the view volume, and only those, where the
@@ -417,7 +472,7 @@ protected:
             for (size_t i = 0; i + 2 < xyz.size(); i += 3) glVertex3f(xyz[i], xyz[i + 1], xyz[i + 2]);
             glEnd();
         });
-        const ViewportMap map = viewportMap(vp.w, vp.h);
+        const ViewportMap map = viewportMap(vp.w, vp.h, vp.rows);
         size_t r = 0;
         bool bSame = true;
         for (size_t i = 0; i < clip.size() && bSame; i += 4) {
@@ -425,7 +480,7 @@ protected:
             float d[2];
             clipToDevice(&clip[i], map, d);
             bSame = r < fb.records.size() && fb.records[r].pts[0].x == d[0] &&
-                    fb.records[r].pts[0].y == static_cast<float>(kWinH) - d[1];
+                    fb.records[r].pts[0].y == feedbackY(d[1]);
             r++;
         }
         bSame = bSame && r == fb.records.size();
@@ -443,7 +498,7 @@ protected:
         os.precision(9);
         os << "width " << width << " through" << describeVertices(used) << context();
         if (!inputsAsGL(used, clip, os.str())) return;
-        lineSpans(lineMode(mode), clip.data(), count, width, vp.w, vp.h, spans);
+        lineSpans(lineMode(mode), clip.data(), count, width, vp.target(), spans);
         const Region part = partToRead(spans, reach(clip, width), vp);
         const Coverage gl = drawn(
             [&] {
@@ -463,7 +518,7 @@ protected:
         os.precision(9);
         os << "size " << size << " at" << describeVertices(xyz) << context();
         if (!inputsAsGL(xyz, clip, os.str())) return;
-        pointSpans(clip.data(), 1, size, vp.w, vp.h, spans);
+        pointSpans(clip.data(), 1, size, vp.target(), spans);
         const Region part = partToRead(spans, reach(clip, size), vp);
         const Coverage gl = drawn(
             [&] {
@@ -486,7 +541,7 @@ protected:
         os << (mode == GL_TRIANGLES ? "list" : mode == GL_TRIANGLE_FAN ? "fan" : "strip") << " of"
            << describeVertices(xyz) << context();
         if (!inputsAsGL(xyz, clip, os.str())) return;
-        triangleSpans(fillMode(mode), clip.data(), count, vp.w, vp.h, spans);
+        triangleSpans(fillMode(mode), clip.data(), count, vp.target(), spans);
         const Region part = partToRead(spans, reach(clip, 0), vp);
         const Coverage gl = drawn([&] { rendererDraw(mode, xyz.data(), 3, count); }, part, vp, query, kFillStep);
         tally.checkCover(os.str(), modelled(spans, part), gl, true);
@@ -496,22 +551,32 @@ protected:
     // its vertices in GL's vertex array: `count` of them, 2 floats each, as `mode`.
     void checkFigure(Tally& tally, const std::string& what, const std::function<void()>& draw, GLenum mode,
                      int count, bool bCompact) {
-        captureFeedback(draw);  // a dry run: the figure's vertices, as the framework made them
-        void* pointer = nullptr;
-        glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
-        GLint dims = 0;
-        glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &dims);
-        ASSERT_EQ(dims, 2) << what;
-        const float* xy = static_cast<const float*>(pointer);
-        const std::vector<float> xyz = inPlane(std::vector<float>(xy, xy + 2 * count));
+        const std::vector<float> xyz = figureVertices(what, draw, count);
+        if (xyz.empty()) return;
         const std::vector<float> clip = clipsOf(xyz);
         const std::string description = what + context();
         if (!inputsAsGL(xyz, clip, description)) return;
-        triangleSpans(fillMode(mode), clip.data(), count, vp.w, vp.h, spans);
+        triangleSpans(fillMode(mode), clip.data(), count, vp.target(), spans);
         const Region part = partToRead(spans, reach(clip, 0), vp);
         const Coverage model = modelled(spans, part);
         tally.checkCover(description, model, drawn(draw, part, vp, query, kFillStep), true);
         if (bCompact) expectCompact(description, model);
+    }
+
+    // The vertices of the figure `draw` draws, as the framework made them:
+    // `count` of them in GL's vertex array, 2 floats each, moved to the plane z = 0.
+    std::vector<float> figureVertices(const std::string& what, const std::function<void()>& draw, int count) {
+        captureFeedback(draw);  // a dry run
+        void* pointer = nullptr;
+        glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
+        GLint dims = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &dims);
+        if (dims != 2) {
+            ADD_FAILURE() << what << ": " << dims << " coordinates a vertex";
+            return {};
+        }
+        const float* xy = static_cast<const float*>(pointer);
+        return inPlane(std::vector<float>(xy, xy + 2 * count));
     }
 
     // A convex figure's rectangles: one run a row, and a rectangle for each
@@ -596,6 +661,7 @@ protected:
     ModelledTransforms transforms;  // and its transforms
     GLuint query = 0;
     std::vector<RasterSpan> spans;  // the model's runs of the current case
+    std::vector<std::unique_ptr<OffscreenBuffer>> buffers;  // the off-screen buffers made, one a size
 };
 
 // The premise of the orthographic cases: a vertex lands on exactly the
@@ -967,7 +1033,7 @@ TEST_F(RasterModelTest, TessellatedShapesLightTheRasterisersPixels) {
             Region guard{vp.w, vp.h, 0, 0};
             for (const TessPrimitive& p : primitives) {
                 const std::vector<float> clip = clipsOf(p.xyz);
-                triangleSpans(fillMode(p.mode), clip.data(), static_cast<int>(p.xyz.size() / 3), vp.w, vp.h, spans);
+                triangleSpans(fillMode(p.mode), clip.data(), static_cast<int>(p.xyz.size() / 3), vp.target(), spans);
                 all.insert(all.end(), spans.begin(), spans.end());
                 const Region r2 = reach(clip, 0);
                 guard = Region{std::min(guard.x0, r2.x0), std::min(guard.y0, r2.y0), std::max(guard.x1, r2.x1),
@@ -1004,20 +1070,7 @@ TEST_F(RasterModelTest, NineVerticesWithAFlatLastTriangleAreTheDriversRectangleO
     for (const Batch& batch : {Batch{kLarge, 300}, Batch{kSmall, 100}}) {
         useViewport(batch.vp);
         for (int i = 0; i < batch.count; i++) {
-            const float x0 = coordinate(rng, vp.w, 4), y0 = coordinate(rng, vp.h, 4);
-            // Corners on snapping ties half the time, where the two roundings part.
-            auto corner = [&](float c) { return rng() % 2 ? std::floor(c) + 0.5f + 1.0f / 512 : c + fractionOfKind(rng); };
-            const float x1 = corner(x0 + static_cast<float>(rng() % 40) - 10), y1 = corner(y0 + static_cast<float>(rng() % 40) - 10);
-            // (X0, Y0) (X0, Y1) (X1, Y1), (X1, Y0) (X1, Y1) (X0, Y0), in either direction round.
-            std::vector<float> xyz = {x0, y0, 0, x0, y1, 0, x1, y1, 0, x1, y0, 0, x1, y1, 0, x0, y0, 0};
-            if (i % 5 == 1) xyz[0] += 0.25f;  // no rectangle: nothing is drawn
-            const float flatY = rng() % 2 ? y0 : coordinate(rng, vp.h, 0);
-            xyz.insert(xyz.end(), {x0, flatY, 0, x1 + 3, flatY, 0, (x0 + x1) / 2, flatY, 0});
-            if (i % 5 == 2) xyz[25] += 1;  // the third triangle not flat: the triangles
-            if (i % 5 == 3) xyz[24] = -5000;  // one vertex outside: the triangles
-            if (i % 5 == 4) {  // 10 or 11 vertices: the 9 of them
-                for (int k = 0; k < 1 + static_cast<int>(rng() % 2); k++) xyz.insert(xyz.end(), {x0, y0, 0});
-            }
+            const std::vector<float> xyz = nineVertexList(rng, vp, i);
             checkFill(tally, GL_TRIANGLES, xyz);
             if (i % 25 == 0) {
                 // After 4095 vertices of small triangles: the draw module hands
@@ -1034,6 +1087,254 @@ TEST_F(RasterModelTest, NineVerticesWithAFlatLastTriangleAreTheDriversRectangleO
         }
     }
     EXPECT_EQ(tally.nMatched, tally.nCases);
+}
+
+// --- In an off-screen buffer ---
+// The rasteriser draws into a frame buffer object with its rows bottom-up:
+// the viewport transform leaves y unflipped, and the fill rule for
+// horizontal edges is flipped with it, so the rules of ends, snapping ties
+// and the driver's rectangles see the drawing mirrored. The model with the
+// buffer's row order against GL drawing into real buffers of the sizes the
+// orthographic cases need and, under the framework's projection for the
+// buffer's size, of odd ones.
+
+// The two extremes' sizes, kLarge and kSmall, as buffers.
+const Viewport kLargeBuffer{kLarge.w, kLarge.h, RowOrder::BottomUp};
+const Viewport kSmallBuffer{kSmall.w, kSmall.h, RowOrder::BottomUp};
+
+Viewport inBuffer(Viewport v) {
+    v.rows = RowOrder::BottomUp;
+    return v;
+}
+
+// A segment from (x1, y1), of a random length, in any direction or along one
+// that ties (horizontal, vertical, diagonal), or of zero length.
+std::vector<float> randomSegment(std::mt19937& rng, float x1, float y1) {
+    float x2 = x1 + step(rng), y2 = y1 + step(rng);
+    switch (rng() % 8) {
+    case 0: y2 = y1; break;
+    case 1: x2 = x1; break;
+    case 2: y2 = y1 + ((rng() % 2) ? 1.0f : -1.0f) * (x2 - x1); break;
+    case 3:
+        x2 = x1;
+        y2 = y1;
+        break;
+    default: break;
+    }
+    return {x1, y1, 0, x2, y2, 0};
+}
+
+// A strip of 2 to 8 points a few pixels apart from (x, y), so that the
+// segments' shared ends and overlaps show.
+std::vector<float> randomStrip(std::mt19937& rng, float x, float y) {
+    std::vector<float> xyz = {x, y, 0};
+    const int count = 2 + static_cast<int>(rng() % 7);
+    for (int k = 1; k < count; k++) {
+        x += static_cast<float>(static_cast<int>(rng() % 13) - 6) + fractionOfKind(rng);
+        y += static_cast<float>(static_cast<int>(rng() % 13) - 6) + fractionOfKind(rng);
+        xyz.insert(xyz.end(), {x, y, 0});
+    }
+    return xyz;
+}
+
+float randomWidth(std::mt19937& rng) {
+    return static_cast<float>(1 + rng() % 8);
+}
+
+TEST_F(RasterModelTest, InABufferLinesStripsAndPointsLightTheRasterisersPixels) {
+    Tally lines("lines in a buffer"), strips("strips and loops in a buffer"), points("points in a buffer");
+    std::mt19937 rng(20240721);
+    // Orthographic: ends, edges and centres on the ties.
+    for (const Batch& batch : {Batch{kLargeBuffer, 1600}, Batch{kSmallBuffer, 800}}) {
+        useViewport(batch.vp);
+        for (int i = 0; i < batch.count; i++) {
+            const int margin = i % 10 == 0 ? 400 : 6;
+            checkLines(lines, GL_LINES, randomSegment(rng, coordinate(rng, vp.w, margin), coordinate(rng, vp.h, margin)),
+                       randomWidth(rng));
+            if (i % 3 == 0) {
+                checkLines(strips, i % 2 ? GL_LINE_LOOP : GL_LINE_STRIP,
+                           randomStrip(rng, coordinate(rng, vp.w, 6), coordinate(rng, vp.h, 6)), randomWidth(rng));
+            }
+            checkPoint(points, coordinate(rng, vp.w, 6), coordinate(rng, vp.h, 6), 0,
+                       i % 4 ? randomWidth(rng) : pickWidth(rng));
+        }
+    }
+    // The framework's projection for the buffer's size, after random
+    // transforms, turned out of the plane across the near plane at times.
+    for (const Viewport& v : kPerspectiveViewports) {
+        for (int i = 0; i < 300; i++) {
+            usePerspective(inBuffer(v), rng, i % 3 ? 3 : 0);
+            float x0 = 0, y0 = 0;
+            if (i % 5 == 0) {
+                transforms.tilt(rng, vp.w, vp.h);
+                x0 = -0.5f * vp.w;
+                y0 = -0.5f * vp.h;
+            }
+            const int margin = i % 10 ? 6 : 300;
+            checkLines(lines, GL_LINES,
+                       randomSegment(rng, x0 + coordinate(rng, vp.w, margin), y0 + coordinate(rng, vp.h, margin)),
+                       randomWidth(rng));
+            if (i % 2 == 0) {
+                checkLines(strips, i % 4 ? GL_LINE_STRIP : GL_LINE_LOOP,
+                           randomStrip(rng, x0 + coordinate(rng, vp.w, 6), y0 + coordinate(rng, vp.h, 6)),
+                           randomWidth(rng));
+            }
+            checkPoint(points, x0 + coordinate(rng, vp.w, 4), y0 + coordinate(rng, vp.h, 4), 0, randomWidth(rng));
+        }
+    }
+    EXPECT_EQ(lines.nMatched, lines.nCases);
+    EXPECT_EQ(strips.nMatched, strips.nCases);
+    EXPECT_EQ(points.nMatched, points.nCases);
+}
+
+TEST_F(RasterModelTest, InABufferTrianglesFansAndFiguresLightTheRasterisersPixels) {
+    Tally triangles("triangles in a buffer"), fans("fans, strips and lists in a buffer"),
+        figures("circles and rectangles in a buffer"), nine("nine-vertex lists in a buffer");
+    std::mt19937 rng(20240722);
+    const GLenum modes[] = {GL_TRIANGLE_FAN, GL_TRIANGLE_STRIP, GL_TRIANGLES};
+    for (const Batch& batch : {Batch{kLargeBuffer, 1200}, Batch{kSmallBuffer, 600}}) {
+        useViewport(batch.vp);
+        for (int i = 0; i < batch.count; i++) {
+            checkFill(triangles, GL_TRIANGLES, randomTriangle(rng, i % 5 ? 8 : 300));
+            if (i % 2 == 0) {
+                // Several triangles about a centre, in any order.
+                const float cx = coordinate(rng, vp.w, 4), cy = coordinate(rng, vp.h, 4);
+                const float radius = static_cast<float>(1 + rng() % (i % 4 ? 12 : 120));
+                std::vector<float> xyz;
+                for (int k = 0; k < 3 + static_cast<int>(rng() % 10); k++) {
+                    xyz.insert(xyz.end(),
+                               {cx + static_cast<float>(static_cast<int>(rng() % 17) - 8) * radius / 8 + fractionOfKind(rng),
+                                cy + static_cast<float>(static_cast<int>(rng() % 17) - 8) * radius / 8 + fractionOfKind(rng),
+                                0});
+                }
+                checkFill(fans, modes[i / 2 % 3], xyz);
+            }
+            if (i % 3 == 0) checkFill(nine, GL_TRIANGLES, nineVertexList(rng, vp, i / 3));
+        }
+    }
+    // The framework's own figures and random triangles, under its projection
+    // for the buffer's size.
+    static const float kRadii[] = {0.5f, 1, 1.5f, 2, 3, 4.5f, 8, 12.3f, 20, 30, 77.7f, 150};
+    static const int kResolutions[] = {22, 22, 22, 3, 5, 8, 13, 40};
+    for (const Viewport& v : kPerspectiveViewports) {
+        for (int i = 0; i < 300; i++) {
+            usePerspective(inBuffer(v), rng, i % 3 ? 0 : 3);
+            const float x = coordinate(rng, vp.w, 20), y = coordinate(rng, vp.h, 20);
+            std::ostringstream os;
+            os.precision(9);
+            if (i % 3 == 0) {
+                checkFill(triangles, GL_TRIANGLES, randomTriangle(rng, i % 5 ? 8 : 400));
+            } else if (i % 3 == 1) {
+                const float w = static_cast<float>(rng() % 60) + fractionOfKind(rng);
+                const float h = static_cast<float>(rng() % 60) + fractionOfKind(rng);
+                os << "ofRect(" << x << ", " << y << ", " << w << ", " << h << ")";
+                checkFigure(figures, os.str(), [&] { ofRect(x, y, w, h); }, GL_TRIANGLE_FAN, 4, true);
+            } else {
+                const int resolution = kResolutions[rng() % 8];
+                ofSetCircleResolution(resolution);
+                const float r = kRadii[rng() % 12];
+                os << "ofCircle(" << x << ", " << y << ", " << r << ") of " << resolution;
+                checkFigure(figures, os.str(), [&] { ofCircle(x, y, r); }, GL_TRIANGLE_FAN, resolution, true);
+            }
+        }
+    }
+    ofSetCircleResolution(22);
+    EXPECT_EQ(triangles.nMatched, triangles.nCases);
+    EXPECT_EQ(fans.nMatched, fans.nCases);
+    EXPECT_EQ(figures.nMatched, figures.nCases);
+    EXPECT_EQ(nine.nMatched, nine.nCases);
+}
+
+// The same vertices drawn in the window and in a buffer of its size, under
+// the same projection: where the two row orders' models differ (ties that
+// fall the other way, the driver's rectangle culled in one and drawn in the
+// other), the window lights what the window's order says and the buffer
+// what the buffer's says.
+TEST_F(RasterModelTest, TheTargetsRowOrderDecidesTiesAndEachTargetLightsItsOwn) {
+    Tally window("cases the row orders part, in the window"), buffer("cases the row orders part, in a buffer");
+    struct Kind {
+        const char* name;
+        int parted;  // cases whose two models differ
+    };
+    Kind lines{"lines", 0}, points{"points", 0}, nine{"nine-vertex lists", 0}, figures{"circles and rectangles", 0};
+    std::vector<RasterSpan> bufferSpans;
+    // Whether `model` lights other pixels in a buffer of vp's size than in the window.
+    auto parted = [&](const std::function<void(const RasterTarget&, std::vector<RasterSpan>&)>& model) {
+        model(RasterTarget{vp.w, vp.h, RowOrder::TopDown}, spans);
+        model(RasterTarget{vp.w, vp.h, RowOrder::BottomUp}, bufferSpans);
+        const Region part = partToRead(bufferSpans, partToRead(spans, Region{vp.w, vp.h, 0, 0}, vp), vp);
+        const Coverage a = modelled(spans, part), b = modelled(bufferSpans, part);
+        return a.fragments != b.fragments || a.counts != b.counts;
+    };
+    // Checks `check` in the window viewport `v` and in the buffer of its size.
+    auto inBoth = [&](const Viewport& v, const std::function<void(Tally&)>& check) {
+        placeViewport(v);
+        check(window);
+        placeViewport(inBuffer(v));
+        check(buffer);
+        placeViewport(v);
+    };
+    std::mt19937 rng(20240723);
+    for (const Viewport& v : {kLarge, kSmall}) {
+        useViewport(v);
+        for (int i = 0; i < 1500; i++) {
+            const std::vector<float> xyz = randomSegment(rng, coordinate(rng, vp.w, 6), coordinate(rng, vp.h, 6));
+            const std::vector<float> clip = clipsOf(xyz);
+            const float width = randomWidth(rng);
+            if (parted([&](const RasterTarget& t, std::vector<RasterSpan>& out) {
+                    lineSpans(RasterLines::List, clip.data(), 2, width, t, out);
+                })) {
+                lines.parted++;
+                inBoth(v, [&](Tally& tally) { checkLines(tally, GL_LINES, xyz, width); });
+            }
+            const float size = randomWidth(rng);
+            if (parted([&](const RasterTarget& t, std::vector<RasterSpan>& out) { pointSpans(clip.data(), 1, size, t, out); })) {
+                points.parted++;
+                inBoth(v, [&](Tally& tally) { checkPoint(tally, xyz[0], xyz[1], 0, size); });
+            }
+            if (i % 8 == 0) {
+                const std::vector<float> list = nineVertexList(rng, vp, 0);  // the driver's rectangle
+                const std::vector<float> listClip = clipsOf(list);
+                if (parted([&](const RasterTarget& t, std::vector<RasterSpan>& out) {
+                        triangleSpans(RasterTriangles::List, listClip.data(), 9, t, out);
+                    })) {
+                    nine.parted++;
+                    inBoth(v, [&](Tally& tally) { checkFill(tally, GL_TRIANGLES, list); });
+                }
+            }
+        }
+    }
+    // Filled figures part only where the vertex stage rounds the mirrored
+    // device rows otherwise: under the framework's projection.
+    ofSetCircleResolution(22);
+    for (const Viewport& v : kPerspectiveViewports) {
+        for (int i = 0; i < 1500; i++) {
+            usePerspective(v, rng, i % 3 ? 0 : 2);
+            const float x = coordinate(rng, vp.w, 0), y = coordinate(rng, vp.h, 0);
+            const float w = static_cast<float>(rng() % 40) + fractionOfKind(rng);
+            const float h = static_cast<float>(rng() % 40) + fractionOfKind(rng);
+            const bool bCircle = i % 2;
+            const std::function<void()> draw = [&] { bCircle ? ofCircle(x, y, w) : ofRect(x, y, w, h); };
+            const int count = bCircle ? 22 : 4;
+            std::ostringstream os;
+            os.precision(9);
+            if (bCircle) os << "ofCircle(" << x << ", " << y << ", " << w << ")";
+            else os << "ofRect(" << x << ", " << y << ", " << w << ", " << h << ")";
+            const std::vector<float> clip = clipsOf(figureVertices(os.str(), draw, count));
+            if (parted([&](const RasterTarget& t, std::vector<RasterSpan>& out) {
+                    triangleSpans(RasterTriangles::Fan, clip.data(), count, t, out);
+                })) {
+                figures.parted++;
+                inBoth(v, [&](Tally& tally) { checkFigure(tally, os.str(), draw, GL_TRIANGLE_FAN, count, false); });
+            }
+        }
+    }
+    for (const Kind& k : {lines, points, nine, figures}) {
+        printf("[ raster ] %s: %d cases the row orders part\n", k.name, k.parted);
+        EXPECT_GT(k.parted, 0) << k.name << ": the row order should decide some of them";
+    }
+    EXPECT_EQ(window.nMatched, window.nCases);
+    EXPECT_EQ(buffer.nMatched, buffer.nCases);
 }
 
 }  // namespace

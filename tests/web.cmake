@@ -58,6 +58,7 @@ if(NOT MOUSESKETCH_SANITIZE)
     MOUSESKETCH_GENERATIVE_RECORDER="$<TARGET_FILE:mousesketch-generative-record>"
     MOUSESKETCH_IMAGES_RECORDER="$<TARGET_FILE:mousesketch-images-record>"
     MOUSESKETCH_LINES_RECORDER="$<TARGET_FILE:mousesketch-lines-record>"
+    MOUSESKETCH_BUFFERED_LINES_RECORDER="$<TARGET_FILE:mousesketch-buffered-lines-record>"
     MOUSESKETCH_BLEND_RECORDER="$<TARGET_FILE:mousesketch-blend-record>"
     MOUSESKETCH_DATA_PATH_RECORDER="$<TARGET_FILE:mousesketch-test-data-path-record>"
     MOUSESKETCH_CURVES_RECORDER="$<TARGET_FILE:mousesketch-test-curves-record>"
@@ -67,7 +68,8 @@ if(NOT MOUSESKETCH_SANITIZE)
     MOUSESKETCH_EXAMPLE_SHAPES="$<TARGET_FILE:mousesketch-shapes>"
     MOUSESKETCH_PROBE="$<TARGET_FILE:mousesketch-probe>")
   add_dependencies(mousesketch_web_tests mousesketch-record mousesketch-shapes-record mousesketch-minimal-record mousesketch-shapes
-                   mousesketch-generative-record mousesketch-images-record mousesketch-lines-record mousesketch-blend-record
+                   mousesketch-generative-record mousesketch-images-record mousesketch-lines-record mousesketch-buffered-lines-record
+                   mousesketch-blend-record
                    mousesketch-fonts-record mousesketch-buffers-record mousesketch-typography-record mousesketch-probe mousesketch-test-data-path-record
                    mousesketch-test-curves-record)
   mousesketch_target_options(mousesketch_web_tests)

@@ -539,6 +539,15 @@ TEST_F(WebSketch, LinesOfEveryWidthAndPointsOfEverySizeOnTheNativePixels) {
     expectAsNative("tests/web/mousesketch-lines.html", MOUSESKETCH_LINES_RECORDER, 30, 12, 700, 480);
 }
 
+// The same drawn into an off-screen buffer and the buffer into the window:
+// natively the buffer's rows run bottom-up, so ties between pixels fall
+// otherwise than in the window, and the page follows them there too.
+TEST_F(WebSketch, LinesThroughABufferOnTheNativePixels) {
+    bEveryPixel = true;
+    expectAsNative("tests/web/mousesketch-buffered-lines.html", MOUSESKETCH_BUFFERED_LINES_RECORDER, 30, 12, 700,
+                   480);
+}
+
 // Every blend mode over known colours, with the style pushed and popped
 // around each: the native pixels, and blending off again after the pops.
 TEST_F(WebSketch, EveryBlendModeAndTheStyleStackAsNatively) {

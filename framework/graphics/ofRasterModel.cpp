@@ -15,9 +15,11 @@
 //   3. coverage: a pixel centre is in when it is strictly inside every edge
 //      equation, or on a left or bottom edge (the fill rule), and inside the
 //      primitive's bounding box and the viewport.
-// The rasteriser works with y down from the top row ("device" rows below);
-// GL window rows are flipped on the way out. Coverage is solved a row (or a
-// column) at a time: each edge bounds the run by a floor that steps from run
+// The rasteriser works in the drawable's own rows ("device" rows below): a
+// window's run down from the top row, and GL window rows are flipped on the
+// way out; an off-screen buffer's run up and are GL's window rows. The state
+// tracker flips the fill rule for horizontal edges with them. Coverage is
+// solved a row (or a column) at a time: each edge bounds the run by a floor that steps from run
 // to run without a division. Called by renderers that draw lines, points and
 // filled shapes as rectangles; keeps no state between calls beyond the
 // capacity of its scratch space.
@@ -36,7 +38,6 @@
 static const int kSubpixelBits = 8;                 // the rasteriser's fixed point: 1/256 pixel
 static const int kSubpixelOne = 1 << kSubpixelBits;
 static const float kPixelOffset = 0.5f;             // pixel centres at .5 (GL's half-pixel centres)
-static const int kBottomEdgeRule = 1;               // y down in the device, so GL's bottom edges are its lower ones
 static const float kMinLineWidth = 1.0f;            // the driver's line width range
 static const float kMaxLineWidth = 255.0f;
 static const float kMaxPointSize = 255.0f;          // the driver's point size range
@@ -231,6 +232,27 @@ bool finite(float f) {
     return std::isfinite(f);
 }
 
+// The rasteriser's rule for a pixel centre on a horizontal edge, as the
+// state tracker sets it: 1 keeps it on edges whose inside is above them on
+// the device (lower y), 0 on those whose inside is below. A window's rows
+// run down, so 1 keeps GL's bottom edges; a buffer's run up, and 0 does.
+int bottomEdgeRule(const ViewportMap& vp) {
+    return vp.rows == RowOrder::TopDown ? 1 : 0;
+}
+
+// Spans are formed in a window's GL rows, its device rows flipped (device
+// rows top..bottom are GL rows H-1-bottom..H-1-top). A buffer's device rows
+// are its GL rows: its spans are flipped back once a draw is done, which
+// keeps the loops that form them free of the row order.
+void toTargetRows(const ViewportMap& vp, std::vector<RasterSpan>& out) {
+    if (vp.rows == RowOrder::TopDown) return;
+    for (RasterSpan& r : out) {
+        const int y0 = r.y0;
+        r.y0 = vp.h - r.y1;
+        r.y1 = vp.h - y0;
+    }
+}
+
 // --- Line set-up ---
 // Clip the segment a -> b to the view volume; false when nothing is left.
 // Each outside end is cut by the largest fraction any plane it is outside
@@ -400,14 +422,14 @@ bool lineQuad(float ax, float ay, float bx, float by, int fixedWidth, Quad& q) {
 // The quad's edge equations with the fill rule folded in, and its pixel
 // bounding box (centres on or right of the left extreme, strictly left of
 // the right one; strictly below the top, on or above the bottom).
-void quadEdges(const Quad& q, Edge edges[4], Box& box) {
+void quadEdges(const Quad& q, int edgeRule, Edge edges[4], Box& box) {
     for (int i = 0; i < 4; i++) {
         const int j = (i + 1) & 3;
         // E(X, Y) = c - ex * X + ey * Y in subpixels, positive inside.
         const int64_t ex = q.y[i] - q.y[j];
         const int64_t ey = q.x[i] - q.x[j];
         int64_t c = ex * q.x[i] - ey * q.y[i];
-        if (ex < 0 || (ex == 0 && (kBottomEdgeRule ? ey < 0 : ey > 0))) c++;  // left and bottom edges are in
+        if (ex < 0 || (ex == 0 && (edgeRule ? ey < 0 : ey > 0))) c++;  // left and bottom edges are in
         edges[i] = Edge{c, ex * kSubpixelOne, ey * kSubpixelOne};
     }
     const int minX = std::min(std::min(q.x[0], q.x[1]), std::min(q.x[2], q.x[3]));
@@ -416,8 +438,8 @@ void quadEdges(const Quad& q, Edge edges[4], Box& box) {
     const int maxY = std::max(std::max(q.y[0], q.y[1]), std::max(q.y[2], q.y[3]));
     box.x0 = floorShift(minX + kSubpixelOne - 1);
     box.x1 = floorShift(maxX + kSubpixelOne - 1) - 1;
-    box.y0 = floorShift(minY + kSubpixelOne - 1 + kBottomEdgeRule);
-    box.y1 = floorShift(maxY + kSubpixelOne - 1 + kBottomEdgeRule) - 1;
+    box.y0 = floorShift(minY + kSubpixelOne - 1 + edgeRule);
+    box.y1 = floorShift(maxY + kSubpixelOne - 1 + edgeRule) - 1;
 }
 
 // Append the runs of the segment a -> b (after the vertex stage).
@@ -429,7 +451,7 @@ void appendLine(Vertex a, Vertex b, float width, const ViewportMap& vp, std::vec
     if (!lineQuad(a.dx, a.dy, b.dx, b.dy, roundToInt(w) * kSubpixelOne, q)) return;
     Edge edges[4];
     Box box;
-    quadEdges(q, edges, box);
+    quadEdges(q, bottomEdgeRule(vp), edges, box);
     box.x0 = std::max(box.x0, 0);
     box.y0 = std::max(box.y0, 0);
     box.x1 = std::min(box.x1, vp.w - 1);
@@ -479,7 +501,7 @@ bool pointSquare(float x, float y, float size, const ViewportMap& vp, RasterSpan
     const float s = std::min(size, kMaxPointSize);
     const int n = std::max(kSubpixelOne, (snap(s) + kSubpixelOne / 2 - 1) & ~(kSubpixelOne - 1)) >> kSubpixelBits;
     const int sx = snap(x);
-    const int sy = snap(y) - kBottomEdgeRule;  // a centre on a row boundary goes to the row above
+    const int sy = snap(y) - bottomEdgeRule(vp);  // a centre on a row boundary goes to the row above it on the screen
     Box box;
     if (n & 1) {
         box.x0 = floorShift(sx) - (n - 1) / 2;
@@ -521,11 +543,11 @@ bool snapTriangle(const Vertex& a, const Vertex& b, const Vertex& c, Snapped& s)
 // The edge equation of the edge from (xi, yi) to (xj, yj) of a positive
 // triangle or convex polygon, the fill rule folded in: left edges, and
 // horizontal ones at the bottom (going right), keep the pixel centres on them.
-Edge edgeOf(int xi, int yi, int xj, int yj) {
+Edge edgeOf(int xi, int yi, int xj, int yj, int edgeRule) {
     const int64_t ex = int64_t(yi) - yj;  // the driver's dcdx
     const int64_t ey = int64_t(xi) - xj;  // and dcdy
     int64_t c = ex * xi - ey * yi;
-    if (ex < 0 || (ex == 0 && (kBottomEdgeRule ? ey < 0 : ey > 0))) c++;
+    if (ex < 0 || (ex == 0 && (edgeRule ? ey < 0 : ey > 0))) c++;
     return Edge{c, ex * kSubpixelOne, ey * kSubpixelOne};
 }
 
@@ -537,8 +559,9 @@ void appendTriangleRuns(const Snapped& s, const ViewportMap& vp) {
     const int maxY = std::max(std::max(s.y[0], s.y[1]), s.y[2]);
     // The set-up's bounding box: inclusive, the last column and the first row
     // rounded as the fill rule needs them.
-    Box box{floorShift(minX), floorShift(int64_t(minY) + kBottomEdgeRule), floorShift(int64_t(maxX) - 1),
-            floorShift(int64_t(maxY) - 1 + kBottomEdgeRule)};
+    const int edgeRule = bottomEdgeRule(vp);
+    Box box{floorShift(minX), floorShift(int64_t(minY) + edgeRule), floorShift(int64_t(maxX) - 1),
+            floorShift(int64_t(maxY) - 1 + edgeRule)};
     box.x0 = std::max(box.x0, 0);
     box.y0 = std::max(box.y0, 0);
     box.x1 = std::min(box.x1, vp.w - 1);
@@ -550,7 +573,7 @@ void appendTriangleRuns(const Snapped& s, const ViewportMap& vp) {
     Edge edges[3];
     for (int i = 0; i < 3; i++) {
         const int j = i == 2 ? 0 : i + 1;
-        edges[i] = edgeOf(s.x[i], s.y[i], s.x[j], s.y[j]);
+        edges[i] = edgeOf(s.x[i], s.y[i], s.x[j], s.y[j], edgeRule);
     }
     int y0 = box.y0, y1 = box.y1;
     for (const Edge& e : edges) {
@@ -652,7 +675,7 @@ void appendRectangle(const Vertex* v, const ViewportMap& vp) {
     const int x0 = snap(v[0].dx - kPixelOffset), x1 = snap(v[1].dx - kPixelOffset), x2 = snap(v[2].dx - kPixelOffset);
     const int y0 = snap(v[0].dy - kPixelOffset), y1 = snap(v[1].dy - kPixelOffset), y2 = snap(v[2].dy - kPixelOffset);
     if ((x2 < x1) != (y0 < y2)) return;  // culled as clockwise
-    const int adjust = kBottomEdgeRule;
+    const int adjust = bottomEdgeRule(vp);
     Box box{floorShift(int64_t(std::min(std::min(x0, x1), x2)) + kSubpixelOne - 1),
             floorShift(int64_t(std::min(std::min(y0, y1), y2)) + kSubpixelOne - 1 + adjust),
             floorShift(int64_t(std::max(std::max(x0, x1), x2)) + kSubpixelOne - 1) - 1,
@@ -849,11 +872,12 @@ void appendConvexRuns(const int* xs, const int* ys, int n, int step, const Viewp
     if (top > bottom) return;
     rowLo.assign(static_cast<size_t>(bottom - top) + 1, 0);
     rowHi.assign(static_cast<size_t>(bottom - top) + 1, vp.w - 1);
+    const int edgeRule = bottomEdgeRule(vp);
     for (int k = 0; k < n; k++) {
         const int i = step > 0 ? k : n - 1 - k;
         const int j = step > 0 ? (k + 1 == n ? 0 : k + 1) : (i == 0 ? n - 1 : i - 1);
         if (xs[i] == xs[j] && ys[i] == ys[j]) continue;
-        const Edge e = edgeOf(xs[i], ys[i], xs[j], ys[j]);
+        const Edge e = edgeOf(xs[i], ys[i], xs[j], ys[j], edgeRule);
         if (e.dx == 0) {
             // Horizontal: a bound only on a row whose centres it runs through.
             if (floorShift(ys[i]) * kSubpixelOne != ys[i]) continue;
@@ -905,45 +929,46 @@ void appendConvexRuns(const int* xs, const int* ys, int n, int step, const Viewp
 }  // namespace
 
 // --- Lines ---
-void lineSpans(RasterLines mode, const float* clip, int count, float width, int viewportW, int viewportH,
+void lineSpans(RasterLines mode, const float* clip, int count, float width, const RasterTarget& target,
                std::vector<RasterSpan>& out) {
     assert(width > 0 && "glLineWidth takes positive widths only");
-    assert(viewportW > 0 && viewportH > 0 && "the viewport has pixels");
+    assert(target.w > 0 && target.h > 0 && "the viewport has pixels");
     out.clear();
-    const ViewportMap vp = viewportMap(viewportW, viewportH);
+    const ViewportMap vp = viewportMap(target.w, target.h, target.rows);
     vertices.resize(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; i++) vertices[static_cast<size_t>(i)] = vertexAt(clip + 4 * i, vp);
     const Vertex* v = vertices.data();
     if (mode == RasterLines::List) {
         for (int i = 0; i + 1 < count; i += 2) appendLine(v[i], v[i + 1], width, vp, out);
-        return;
+    } else {
+        for (int i = 1; i < count; i++) appendLine(v[i - 1], v[i], width, vp, out);
+        if (mode == RasterLines::Loop && count > 1) appendLine(v[count - 1], v[0], width, vp, out);
     }
-    for (int i = 1; i < count; i++) appendLine(v[i - 1], v[i], width, vp, out);
-    if (mode == RasterLines::Loop && count > 1) appendLine(v[count - 1], v[0], width, vp, out);
+    toTargetRows(vp, out);
 }
 
 // --- Points ---
-void pointSpans(const float* clip, int count, float size, int viewportW, int viewportH,
-                std::vector<RasterSpan>& out) {
+void pointSpans(const float* clip, int count, float size, const RasterTarget& target, std::vector<RasterSpan>& out) {
     assert(size > 0 && "glPointSize takes positive sizes only");
-    assert(viewportW > 0 && viewportH > 0 && "the viewport has pixels");
+    assert(target.w > 0 && target.h > 0 && "the viewport has pixels");
     out.clear();
-    const ViewportMap vp = viewportMap(viewportW, viewportH);
+    const ViewportMap vp = viewportMap(target.w, target.h, target.rows);
     for (int i = 0; i < count; i++) {
         const Vertex v = vertexAt(clip + 4 * i, vp);
         RasterSpan square;
         if (v.mask == 0 && pointSquare(v.dx, v.dy, size, vp, square)) out.push_back(square);
     }
+    toTargetRows(vp, out);
 }
 
 // --- Filled triangles ---
-void triangleSpans(RasterTriangles mode, const float* clip, int count, int viewportW, int viewportH,
+void triangleSpans(RasterTriangles mode, const float* clip, int count, const RasterTarget& target,
                    std::vector<RasterSpan>& out) {
-    assert(viewportW > 0 && viewportH > 0 && "the viewport has pixels");
+    assert(target.w > 0 && target.h > 0 && "the viewport has pixels");
     out.clear();
     runs.clear();
     if (count < 3) return;
-    const ViewportMap vp = viewportMap(viewportW, viewportH);
+    const ViewportMap vp = viewportMap(target.w, target.h, target.rows);
     vertices.resize(static_cast<size_t>(count));
     unsigned anyOutside = 0;
     for (int i = 0; i < count; i++) {
@@ -963,6 +988,7 @@ void triangleSpans(RasterTriangles mode, const float* clip, int count, int viewp
             const int orientation = convexOrientation(polyX.data(), polyY.data(), count);
             if (orientation != 0) {
                 appendConvexRuns(polyX.data(), polyY.data(), count, orientation, vp, out);
+                toTargetRows(vp, out);
                 return;
             }
         }
@@ -986,5 +1012,6 @@ void triangleSpans(RasterTriangles mode, const float* clip, int count, int viewp
         break;
     }
     }
-    emitRuns(viewportH, out);
+    emitRuns(vp.h, out);
+    toTargetRows(vp, out);
 }

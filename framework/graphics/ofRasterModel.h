@@ -1,6 +1,7 @@
 // The pixels that the native renderer's rasteriser (Mesa's llvmpipe, as
-// Debian 12 ships it, under the window's fixed-function state) lights for an
-// aliased line, point or filled triangle, worked out on the CPU without GL.
+// Debian 12 ships it, under the framework's fixed-function state) lights for
+// an aliased line, point or filled triangle, in the window or in an
+// off-screen buffer, worked out on the CPU without GL.
 // A renderer whose own rasteriser places edges differently (WebGL: lines one
 // pixel wide, its own subpixel precision) draws these rectangles instead and
 // gets the same pixels: every rasteriser covers a whole-pixel rectangle alike.
@@ -9,19 +10,27 @@
 // Input is the vertex stage's output: clip coordinates (x, y, z, w), 4 floats
 // a vertex, as ofTransformModel.h forms them. The model takes them through the
 // rest of the native pipeline: the clip test against the view volume, the
-// clipper's cuts, the viewport transform into a viewport of viewportW x
-// viewportH pixels at the window's origin that is also the whole drawable
-// (the canvas), and the rasteriser's set-up and coverage rules. What is lit
-// never leaves the viewport.
+// clipper's cuts, the viewport transform into the target (a viewport at the
+// drawable's origin that is the whole drawable: the window, or canvas, or an
+// off-screen buffer), and the rasteriser's set-up and coverage rules. What is
+// lit never leaves the viewport.
 //
-// Output is GL window pixels, origin bottom-left, y up: pixel (i, j) spans
-// [i, i + 1) x [j, j + 1).
-// NOTE: it models a window with a depth buffer, as the framework's GLUT mode
-// asks for. Without depth and stencil buffers the driver takes other paths:
+// Output is the target's GL window pixels, origin bottom-left, y up: pixel
+// (i, j) spans [i, i + 1) x [j, j + 1) (in a buffer, row j is its texture's).
+// The same vertices may light other pixels in a buffer than in a window of
+// the same size where they lie on ties: the rasteriser works in the
+// drawable's own rows (ofTransformModel.h), top-down in a window and
+// bottom-up in a buffer, and its rules for ends, snapping and edges are not
+// symmetric in y.
+// NOTE: it models a drawable with a depth buffer, as the framework's GLUT
+// mode asks for and its off-screen buffers have. Without depth and stencil
+// buffers the driver takes other paths:
 // lines and triangles are clipped only against a band twice the viewport's
 // size and cut at the viewport's edges instead, and axis-aligned rectangles
 // go to a rasteriser of their own, which rounds their corners otherwise.
 #pragma once
+
+#include "ofTransformModel.h"  // RowOrder
 
 #include <vector>
 
@@ -30,6 +39,12 @@
 // window pixels (origin bottom-left, y up). Never empty.
 struct RasterSpan {
     int x0, y0, x1, y1;
+};
+
+// The drawable drawn into.
+struct RasterTarget {
+    int w, h;       // the viewport, all of the drawable: pixels, at least 1 each
+    RowOrder rows;  // TopDown: a window's; BottomUp: an off-screen buffer's
 };
 
 // The primitives of a draw: GL's GL_LINES, GL_LINE_STRIP, GL_LINE_LOOP;
@@ -56,7 +71,7 @@ enum class RasterTriangles { List, Strip, Fan };
 //   beyond the same viewport edge lights nothing even where its width would
 //   reach inside, and one that crosses an edge ends where its centre line
 //   crosses it, so near that edge it lights less than its width covers.
-void lineSpans(RasterLines mode, const float* clip, int count, float width, int viewportW, int viewportH,
+void lineSpans(RasterLines mode, const float* clip, int count, float width, const RasterTarget& target,
                std::vector<RasterSpan>& out);
 
 // --- Points ---
@@ -65,8 +80,7 @@ void lineSpans(RasterLines mode, const float* clip, int count, float width, int 
 // on the pixel under the point, even ones on the nearest pixel corner. A point
 // outside the view volume is dropped whole, as GL clips it; one inside is cut
 // at the viewport's edges.
-void pointSpans(const float* clip, int count, float size, int viewportW, int viewportH,
-                std::vector<RasterSpan>& out);
+void pointSpans(const float* clip, int count, float size, const RasterTarget& target, std::vector<RasterSpan>& out);
 
 // --- Filled triangles ---
 // The pixels of a draw of filled triangles, as few rectangles as the
@@ -76,9 +90,10 @@ void pointSpans(const float* clip, int count, float size, int viewportW, int vie
 // one rectangle only: right for the framework's filled shapes, which are
 // neither blended nor depth-tested.
 // - A pixel is lit when its centre is inside a triangle, or on an edge that
-//   is a left edge or a bottom edge of it (on the device: bottom edges
-//   horizontal and lowest on the screen), with the vertices on the
-//   rasteriser's 1/256-pixel grid; triangles of no area there light nothing.
+//   is a left edge or a bottom edge of it (horizontal, the triangle above it
+//   in GL's window pixels, in a window and in a buffer alike), with the
+//   vertices on the rasteriser's 1/256-pixel grid of the target's own rows;
+//   triangles of no area there light nothing.
 // - A triangle across the view volume's faces is cut to the polygon inside,
 //   which the clipper fans out into triangles again.
 // - A draw of 9 to 11 GL_TRIANGLES vertices (or the last 9 of a longer one,
@@ -87,5 +102,5 @@ void pointSpans(const float* clip, int count, float size, int viewportW, int vie
 //   nothing at all, or only the rectangle of its first two when they form an
 //   axis-aligned one (rounded onto the grid its own way): the driver takes
 //   such a draw for a special case of its own.
-void triangleSpans(RasterTriangles mode, const float* clip, int count, int viewportW, int viewportH,
+void triangleSpans(RasterTriangles mode, const float* clip, int count, const RasterTarget& target,
                    std::vector<RasterSpan>& out);

@@ -335,6 +335,13 @@ static void pushSpans(const std::vector<RasterSpan>& spans) {
     }
 }
 
+// What the models draw into: the canvas, whose rows run top-down as a
+// window's, or a buffer, whose rows run bottom-up as a native frame buffer
+// object's do; ties between pixels fall by them.
+static RasterTarget rasterTarget() {
+    return RasterTarget{viewportW, viewportH, boundFramebuffer ? RowOrder::BottomUp : RowOrder::TopDown};
+}
+
 static const float* currentMvp() {
     if (bMvpStale) {
         matrixMultiply(mvp.m, projection.m, modelview[depth].m);
@@ -449,25 +456,25 @@ void rendererDraw(GLenum mode, const float* vertices, int dims, int count) {
     const float* clip = clipScratch.data();
     switch (mode) {
     case GL_TRIANGLES:
-        triangleSpans(RasterTriangles::List, clip, count, viewportW, viewportH, rasterScratch);
+        triangleSpans(RasterTriangles::List, clip, count, rasterTarget(), rasterScratch);
         break;
     case GL_TRIANGLE_FAN:
-        triangleSpans(RasterTriangles::Fan, clip, count, viewportW, viewportH, rasterScratch);
+        triangleSpans(RasterTriangles::Fan, clip, count, rasterTarget(), rasterScratch);
         break;
     case GL_TRIANGLE_STRIP:
-        triangleSpans(RasterTriangles::Strip, clip, count, viewportW, viewportH, rasterScratch);
+        triangleSpans(RasterTriangles::Strip, clip, count, rasterTarget(), rasterScratch);
         break;
     case GL_LINES:
-        lineSpans(RasterLines::List, clip, count, lineWidth, viewportW, viewportH, rasterScratch);
+        lineSpans(RasterLines::List, clip, count, lineWidth, rasterTarget(), rasterScratch);
         break;
     case GL_LINE_STRIP:
-        lineSpans(RasterLines::Strip, clip, count, lineWidth, viewportW, viewportH, rasterScratch);
+        lineSpans(RasterLines::Strip, clip, count, lineWidth, rasterTarget(), rasterScratch);
         break;
     case GL_LINE_LOOP:
-        lineSpans(RasterLines::Loop, clip, count, lineWidth, viewportW, viewportH, rasterScratch);
+        lineSpans(RasterLines::Loop, clip, count, lineWidth, rasterTarget(), rasterScratch);
         break;
     case GL_POINTS:
-        pointSpans(clip, count, pointSize, viewportW, viewportH, rasterScratch);
+        pointSpans(clip, count, pointSize, rasterTarget(), rasterScratch);
         break;
     default:
         return;
@@ -679,7 +686,7 @@ void rendererDrawMesh(GLenum mode, const float* vertices, int count, const float
             memcpy(tri + 4, &meshClip[static_cast<size_t>(b) * 4], 16);
             memcpy(tri + 8, &meshClip[static_cast<size_t>(c) * 4], 16);
             memcpy(currentBytes, &meshColours[static_cast<size_t>(a) * 4], 4);
-            triangleSpans(RasterTriangles::List, tri, 3, viewportW, viewportH, rasterScratch);
+            triangleSpans(RasterTriangles::List, tri, 3, rasterTarget(), rasterScratch);
             pushSpans(rasterScratch);
         }
         memcpy(currentBytes, saved, sizeof saved);
@@ -689,14 +696,14 @@ void rendererDrawMesh(GLenum mode, const float* vertices, int count, const float
         const RasterTriangles kind = mode == GL_TRIANGLES ? RasterTriangles::List
                                      : mode == GL_TRIANGLE_FAN ? RasterTriangles::Fan
                                                                 : RasterTriangles::Strip;
-        triangleSpans(kind, meshClip.data(), n, viewportW, viewportH, rasterScratch);
+        triangleSpans(kind, meshClip.data(), n, rasterTarget(), rasterScratch);
         pushSpans(rasterScratch);
         return;
     }
     if (mode == GL_POINTS) {
         for (int i = 0; i < n; i++) {
             memcpy(currentBytes, &meshColours[static_cast<size_t>(i) * 4], 4);
-            pointSpans(&meshClip[static_cast<size_t>(i) * 4], 1, pointSize, viewportW, viewportH, rasterScratch);
+            pointSpans(&meshClip[static_cast<size_t>(i) * 4], 1, pointSize, rasterTarget(), rasterScratch);
             pushSpans(rasterScratch);
         }
         memcpy(currentBytes, saved, sizeof saved);
@@ -705,13 +712,14 @@ void rendererDrawMesh(GLenum mode, const float* vertices, int count, const float
     // Lines, segment by segment: a segment whose ends differ in colour is
     // coloured, column by column (row by row), as GL interpolates along it.
     const int segments = mode == GL_LINES ? n / 2 : (mode == GL_LINE_LOOP ? n : n - 1);
-    const ViewportMap vp = viewportMap(viewportW, viewportH);
+    const RasterTarget target = rasterTarget();
+    const ViewportMap vp = viewportMap(target.w, target.h, target.rows);
     for (int sgm = 0; sgm < segments; sgm++) {
         const int a = mode == GL_LINES ? sgm * 2 : sgm, b = mode == GL_LINES ? sgm * 2 + 1 : (sgm + 1) % n;
         float seg[8];
         memcpy(seg, &meshClip[static_cast<size_t>(a) * 4], 16);
         memcpy(seg + 4, &meshClip[static_cast<size_t>(b) * 4], 16);
-        lineSpans(RasterLines::List, seg, 2, lineWidth, viewportW, viewportH, rasterScratch);
+        lineSpans(RasterLines::List, seg, 2, lineWidth, target, rasterScratch);
         const uint8_t* ca = &meshColours[static_cast<size_t>(a) * 4];
         const uint8_t* cb = &meshColours[static_cast<size_t>(b) * 4];
         if (sameColour(ca, cb)) {
@@ -722,7 +730,10 @@ void rendererDrawMesh(GLenum mode, const float* vertices, int count, const float
         float da[2], db[2];
         clipToDevice(seg, vp, da);
         clipToDevice(seg + 4, vp, db);
-        const float ay = static_cast<float>(viewportH) - da[1], by = static_cast<float>(viewportH) - db[1];
+        // The ends in window pixels, as the spans are.
+        const bool bFlipped = vp.rows == RowOrder::TopDown;
+        const float ay = bFlipped ? static_cast<float>(viewportH) - da[1] : da[1];
+        const float by = bFlipped ? static_cast<float>(viewportH) - db[1] : db[1];
         const bool bXMajor = std::fabs(db[0] - da[0]) >= std::fabs(by - ay);
         for (const RasterSpan& r : rasterScratch) {
             const float centre = bXMajor ? 0.5f * (r.x0 + r.x1) : 0.5f * (r.y0 + r.y1);

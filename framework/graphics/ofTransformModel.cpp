@@ -201,15 +201,21 @@ void vertexToClip(const float* mvp, float x, float y, float z, float clip[4]) {
     }
 }
 
-ViewportMap viewportMap(int w, int h) {
+ViewportMap viewportMap(int w, int h, RowOrder rows) {
     ViewportMap vp;
     const float halfW = 0.5f * static_cast<float>(w), halfH = 0.5f * static_cast<float>(h);
     vp.scaleX = halfW;
     vp.translateX = halfW + 0.0f;  // the viewport's x, 0
-    vp.scaleY = -halfH;            // flipped: device rows run down from the top
-    vp.translateY = static_cast<float>(h) - (halfH + 0.0f);
+    if (rows == RowOrder::TopDown) {
+        vp.scaleY = -halfH;  // flipped: device rows run down from the top
+        vp.translateY = static_cast<float>(h) - (halfH + 0.0f);
+    } else {
+        vp.scaleY = halfH;  // as GL's window coordinates
+        vp.translateY = halfH + 0.0f;
+    }
     vp.w = w;
     vp.h = h;
+    vp.rows = rows;
     return vp;
 }
 

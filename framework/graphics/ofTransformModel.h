@@ -9,9 +9,11 @@
 //
 // Frames: clip coordinates (x, y, z, w) are what the vertex program writes;
 // device coordinates are pixels of a viewport at the drawable's origin that
-// is the whole drawable, x right and y DOWN from the top row (the
-// rasteriser's frame), pixel centres at .5. GL window coordinates, y up, are
-// H - device y.
+// is the whole drawable, x right and y along the drawable's rows from its
+// first one (the rasteriser's frame), pixel centres at .5. A window's frame
+// buffer has its first row on top: device y runs DOWN, and GL window
+// coordinates (y up) are H - device y. An off-screen buffer has it at the
+// bottom, as GL numbers a texture's rows: device y is GL's window y.
 #pragma once
 
 // --- Matrices --- (4 x 4 floats, column-major as GL keeps them)
@@ -42,15 +44,22 @@ void screenMatrices(int w, int h, TransformMatrix& projection, TransformMatrix& 
 // first column, then y, z and w times the others added, one at a time.
 void vertexToClip(const float* mvp, float x, float y, float z, float clip[4]);
 
+// Which way the drawable's rows run (see Frames above).
+enum class RowOrder {
+    TopDown,   // a window's frame buffer
+    BottomUp,  // an off-screen buffer (a frame buffer object's texture)
+};
+
 // The viewport transform of a w x h viewport at the drawable's origin that is
 // the whole drawable: device = clip / w * scale + translate, with the y axis
-// flipped to run down (the window's frame buffer has its first row on top).
+// flipped to run down in a drawable of rows top-down.
 struct ViewportMap {
-    float scaleX, scaleY;          // half the size; scaleY negative
+    float scaleX, scaleY;          // half the size; scaleY negative when the rows run top-down
     float translateX, translateY;  // the centre, device pixels
     int w, h;                      // pixels
+    RowOrder rows;                 // the drawable's
 };
-ViewportMap viewportMap(int w, int h);
+ViewportMap viewportMap(int w, int h, RowOrder rows = RowOrder::TopDown);
 
 // The view volume's planes, in the order the clipper takes them: bit
 // 1 << plane is set in a vertex's mask when it is outside plane `plane`.

@@ -2,8 +2,9 @@
 // as a page: a buffer holding a feedback trail (faded each frame by a
 // translucent black rectangle, a disc and a wide line drawn over it), shown
 // at its size and stretched; meshes of every mode in colours of their own
-// and one of points of many colours; a textured mesh. The page must give
-// the native pixels.
+// and one of points of many colours; a textured mesh; lines shaded from end
+// to end, in the buffer and in the window. The page must give the native
+// pixels.
 #include "ofMain.h"
 
 class buffersApp : public ofBaseApp {
@@ -27,6 +28,14 @@ public:
             const float x = static_cast<float>((i * 37) % 200), y = static_cast<float>((i * 53) % 70);
             stars.addVertex(x + 0.25f * (i % 4), y);
             stars.addColor(ofColor((i * 41) % 256, (i * 67) % 256, 200));
+        }
+        shaded.setMode(OF_PRIMITIVE_LINES);
+        for (int i = 0; i < 5; i++) {
+            // Steep and shallow, so that the colour steps along rows and along columns.
+            shaded.addVertex(8 + 9.25f * i, 4);
+            shaded.addColor(ofColor(250, 30, 30));
+            shaded.addVertex(14 + 7.5f * i + (i == 4 ? 120 : 0), 100.5f - (i == 4 ? 70 : 0));
+            shaded.addColor(ofColor(30, 60, 250));
         }
         tile.allocate(4, 4);
         for (int y = 0; y < 4; y++)
@@ -52,6 +61,8 @@ public:
         ofSetLineWidth(4);
         ofSetColor(120, 220, 255);
         ofLine(0, 110 - 7.0f * f, 200, 10 + 5.0f * f);
+        ofSetLineWidth(3);
+        shaded.draw();
         ofSetLineWidth(1);
         trail.end();
         ofSetColor(255, 255, 255);
@@ -81,6 +92,12 @@ public:
         ofTranslate(250, 350);
         quad.draw(tile);
         ofPopMatrix();
+        ofPushMatrix();
+        ofTranslate(305, 335);
+        ofSetLineWidth(3);
+        shaded.draw();
+        ofSetLineWidth(1);
+        ofPopMatrix();
     }
 
 private:
@@ -89,6 +106,7 @@ private:
     ofMesh stars;
     ofImage tile;
     ofMesh quad;
+    ofMesh shaded;
 };
 
 int main() {
