@@ -23,14 +23,23 @@ protected:
         open(consumer->url(page), false);
         ASSERT_TRUE(waitFor("document.getElementById('status').textContent === 'Escape quits.'"))
             << page << " never started: " << text("document.getElementById('status').textContent");
-        mouse("mouseMoved", 150, 100);
-        ASSERT_TRUE(waitFor("__test.moves() > 0", 10)) << "the pointer's move never reached the page";
-        harness::sleepMs(300);  // frames after the move
-        const harness::Frame f = readFrame();
+        // The sketch takes pointer input from its first displayed frame on,
+        // which may come after the status line: a move before it is dropped,
+        // so the pointer moves again until the disc is there (as a user's
+        // pointer would), for 10 s at most.
+        const uint32_t blue = 0x285ac8, background = 0xc8c8c8;
+        harness::Frame f;
+        for (int tries = 0; tries < 50; tries++) {
+            mouse("mouseMoved", 150 + tries % 2, 100);
+            mouse("mouseMoved", 150, 100);
+            harness::sleepMs(200);  // frames after the move
+            f = readFrame();
+            if (f.valid() && f.at(150, 100) == blue) break;
+        }
+        EXPECT_GT(number("__test.moves()"), 0) << "the pointer's moves never reached the page";
         ASSERT_TRUE(f.valid());
         EXPECT_EQ(f.width, 640);
         EXPECT_EQ(f.height, 480);
-        const uint32_t blue = 0x285ac8, background = 0xc8c8c8;
         EXPECT_EQ(f.at(150, 100), blue);
         EXPECT_EQ(f.at(150 + 25, 100), blue);
         EXPECT_EQ(f.at(150 + 35, 100), background);
