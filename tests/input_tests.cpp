@@ -388,7 +388,7 @@ public:
     void mouseReleased(int, int, int b) override { note("button up %d:%d", b, ofGetMousePressed(b)); }
 };
 
-TEST(InputDeathTest, HeldStateChangesBeforeTheApplicationIsCalled) {
+[[noreturn]] void runHeldDuringCalls() {
     auto* app = new HeldDuringCallsApp;
     app->steps = [](RecordingApp&) {
         ofAppGlutWindow::keyboard_cb('q', 0, 0);
@@ -396,7 +396,11 @@ TEST(InputDeathTest, HeldStateChangesBeforeTheApplicationIsCalled) {
         ofAppGlutWindow::mouse_cb(GLUT_MIDDLE_BUTTON, GLUT_DOWN, 0, 0);
         ofAppGlutWindow::mouse_cb(GLUT_MIDDLE_BUTTON, GLUT_UP, 0, 0);
     };
-    EXPECT_EXIT(run(app), ExitedWithCode(0),
+    run(app);
+}
+
+TEST(InputDeathTest, HeldStateChangesBeforeTheApplicationIsCalled) {
+    EXPECT_EXIT(runHeldDuringCalls(), ExitedWithCode(0),
                 traceRegex("key 113:1 E:keyPressed(113) key up 113:0 E:keyReleased(113) "
                            "button 1:1 E:pressed(0,0,1) button up 1:0 A:released() E:released(0,0,1)"));
 }
