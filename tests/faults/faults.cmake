@@ -382,8 +382,8 @@ fault(drawing-line-end-y framework/graphics/ofGraphics.cpp
 # Curves.
 # A Bezier's x takes its two controls in the other order.
 fault(drawing-bezier-controls-swapped framework/graphics/ofGraphics.cpp
-  "curvePts[k * 2] = bezierAt(x0, cx1, cx2, x1, t);"
-  "curvePts[k * 2] = bezierAt(x0, cx2, cx1, x1, t);")
+  "x = bezierAt(x0, cx1, cx2, x1, t);"
+  "x = bezierAt(x0, cx2, cx1, x1, t);")
 # Catmull-Rom's t^2 coefficient adds p3: curves and curve vertices bulge between their points.
 fault(drawing-catmull-rom-sign framework/graphics/ofGraphics.cpp
   "const float c = 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3;"
@@ -490,8 +490,8 @@ fault(drawing-image-copy-assign-stale framework/graphics/ofImage.cpp
   "    // keeps its own texture name")
 # Transparent images are drawn opaque.
 fault(drawing-image-never-blended framework/graphics/ofImage.cpp
-  "rendererDrawTexture(texture, quadVertices, kQuadTexCoords, bTransparent);"
-  "rendererDrawTexture(texture, quadVertices, kQuadTexCoords, false);")
+  "rendererDrawTextureRect(texture, x, y, w, h, kQuadTexCoords, bTransparent);"
+  "rendererDrawTextureRect(texture, x, y, w, h, kQuadTexCoords, false);")
 # The colour replaces nothing: images are not tinted.
 fault(drawing-image-not-tinted framework/graphics/ofRendererGL.cpp [[
     glEnable(GL_TEXTURE_2D);
