@@ -588,9 +588,9 @@ fault(drawing-fbo-end-keeps-viewport framework/graphics/ofRendererGL.cpp
 fault(drawing-mesh-index-past-end framework/graphics/ofMesh.cpp
   "if (indices[i] >= n) {"
   "if (indices[i] > n) {")
-# A mesh's per-vertex colours leave the last one current: what follows takes it.
-fault(drawing-mesh-colour-not-restored framework/graphics/ofRendererGL.cpp
-  "        glColor4fv(colour);\n"
+# A mesh's colour array is left on: what is drawn next takes its colours from it.
+fault(drawing-mesh-colour-array-left-on framework/graphics/ofRendererGL.cpp
+  "        glDisableClientState(GL_COLOR_ARRAY);  // the defaults keep it off\n"
   "")
 # A component is truncated to its byte, not rounded: 127.6 stores 127.
 fault(drawing-pixels-component-truncated framework/graphics/ofPixels.cpp
