@@ -53,8 +53,9 @@ fi
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 web='web_pages|Web[A-Za-z]*\..*|WebTree/.*'
-exclude="^(consumer_.*|Builds/ConsumerTest\\..*|ConsumerRecorder\\..*|$web)\$"
-[ "$with_soak" = 1 ] || exclude="^(soak|consumer_.*|Builds/ConsumerTest\\..*|ConsumerRecorder\\..*|$web)\$"
+# The browser tests run again under SwiftShader with a "swiftshader:" prefix.
+exclude="^(swiftshader:)?(consumer_.*|Builds/ConsumerTest\\..*|ConsumerRecorder\\..*|$web)\$"
+[ "$with_soak" = 1 ] || exclude="^(swiftshader:)?(soak|consumer_.*|Builds/ConsumerTest\\..*|ConsumerRecorder\\..*|$web)\$"
 
 # --- Scratch tree and clean-up ---
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/mousesketch-faults.XXXXXX")" || exit 1

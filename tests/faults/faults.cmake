@@ -12,7 +12,8 @@
 # run reports it, MISSED, the same way.
 
 # --- shell --- runner, clock, log, seed, exit sequence, window, callbacks,
-# frame loop, pacing, display pass, frame timing, full screen, input, events
+# frame loop, pacing, display pass, frame timing, full screen, input, input
+# state and the wheel, events
 fault_set(shell)
 
 # Runner and exit sequence.
@@ -235,10 +236,10 @@ fault(shell-key-record-after-broadcast framework/app/ofAppGlutWindow.cpp [[
         args.key = key;]])
 # Presses before the first frame are let through.
 fault(shell-press-before-first-frame framework/app/ofAppGlutWindow.cpp [[
-    if (loop.nFrameCount <= 0) return;
-    if (ofAppPtr) notifyPointer(x, y);]] [[
-    if (loop.nFrameCount < 0) return;
-    if (ofAppPtr) notifyPointer(x, y);]])
+    static ofMouseEventArgs buttonArgs;
+    if (loop.nFrameCount <= 0) return;]] [[
+    static ofMouseEventArgs buttonArgs;
+    if (loop.nFrameCount < 0) return;]])
 # The button is not remembered: drags report button 0.
 fault(shell-drag-button-not-recorded framework/app/ofAppGlutWindow.cpp
   "    loop.buttonInUse = button;  // press, release or any other state\n"
@@ -255,6 +256,20 @@ fault(shell-resize-stores-after-app framework/app/ofAppGlutWindow.cpp [[
     if (ofAppPtr) ofAppPtr->windowResized(w, h);
     windowW = w;
     windowH = h;]])
+
+# Input state and the wheel.
+# A release leaves its button held: ofGetMousePressed stays true.
+fault(shell-release-keeps-button-held framework/app/ofAppGlutWindow.cpp
+  "        if (state == kButtonUp) loop.buttonsHeld &= ~bit;\n"
+  "")
+# A letter released in the other case ('a' down, Shift, 'A' up) stays held.
+fault(shell-key-release-other-case-held framework/app/ofAppGlutWindow.cpp
+  "    if (!bPressed && key < 128 && isalpha(key)) loop.keysHeld[key ^ 0x20] = false;\n"
+  "")
+# The wheel's up and down notches trade places.
+fault(shell-wheel-up-down-swapped framework/app/ofAppGlutWindow.cpp
+  "{{0, 1}, {0, -1}, {-1, 0}, {1, 0}}"
+  "{{0, -1}, {0, 1}, {-1, 0}, {1, 0}}")
 
 # Event broadcasts.
 # The draw broadcast goes out before the application draws.
@@ -273,14 +288,16 @@ fault(shell-mouse-moved-not-broadcast framework/app/ofAppGlutWindow.cpp
   "")
 
 # --- drawing --- drawing state, style, colour, background, projection,
-# transforms, circles, lines, shapes and the tessellator, ofMap, images
+# the style stack and blend modes, transforms, circles, lines, curves, shapes
+# and the tessellator, ofMap, images, off-screen buffers, meshes, pixels
 fault_set(drawing)
 
 # Drawing state and background.
 # The graphic defaults leave blending as they find it.
-fault(drawing-defaults-keep-blending framework/graphics/ofGraphics.cpp
-  "    glDisable(GL_BLEND);\n"
-  "")
+fault(drawing-defaults-keep-blending framework/graphics/ofRendererGL.cpp [[
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(GL_BLEND);]] [[
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);]])
 # ofBackground clears at once with automatic background, and not without it.
 fault(drawing-background-clear-inverted framework/graphics/ofGraphics.cpp
   "if (bBakgroundAuto) return;"
@@ -288,18 +305,19 @@ fault(drawing-background-clear-inverted framework/graphics/ofGraphics.cpp
 
 # Screen projection.
 # The camera distance from the run-time tangent. Equivalent here: GCC folds
-# tan of a constant, and glibc computes it, correctly rounded.
-fault(drawing-runtime-tangent framework/graphics/ofGraphics.cpp
+# tan of a constant, correctly rounded (glibc's tanf, called, is 1 ulp high).
+fault(drawing-runtime-tangent framework/graphics/ofRendererGL.cpp
   "static const float kTanHalfFovY = 0x1.279a74p-1f;"
   "static const float kTanHalfFovY = std::tan(3.14159265f / 6.0f);")
 # The y flip is one pixel short.
-fault(drawing-flip-off-by-one framework/graphics/ofGraphics.cpp
+fault(drawing-flip-off-by-one framework/graphics/ofRendererGL.cpp
   "glTranslatef(0, static_cast<float>(-h), 0);"
   "glTranslatef(0, static_cast<float>(1 - h), 0);")
 # A minimised window divides by a height of 0.
-fault(drawing-screen-zero-height framework/graphics/ofGraphics.cpp
-  "    if (h <= 0) h = 1;  // minimised window: keep the projection finite, as the viewport does\n"
-  "")
+fault(drawing-screen-zero-height framework/graphics/ofGraphics.cpp [[
+    // A minimised window keeps the projection finite, as the viewport does.
+    rendererSetupScreen(ofGetWidth(), h > 0 ? h : 1);]] [[
+    rendererSetupScreen(ofGetWidth(), h);]])
 
 # Style and colour.
 # Negative components are not clamped to 0.
@@ -313,13 +331,23 @@ fault(drawing-no-fill-recorded-filled framework/graphics/ofGraphics.cpp [[
     drawMode = 2.0f;
     currentStyle.bFilled = true;]])
 
+# Style stack and blend modes.
+# ofPopStyle records the saved blend mode but leaves GL blending as it is.
+fault(drawing-pop-style-keeps-blend framework/graphics/ofGraphics.cpp
+  "    if (s.blendMode != currentStyle.blendMode) setBlendMode(s.blendMode);\n"
+  "")
+# Subtraction takes what is below from what is drawn (src - dst).
+fault(drawing-blend-subtract-reversed framework/graphics/ofRendererGL.cpp
+  "GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD"
+  "GL_FUNC_SUBTRACT : GL_FUNC_ADD")
+
 # Transforms.
 # Rotation turns the other way.
 fault(drawing-rotation-sign framework/graphics/ofGraphics.cpp [[
 void ofRotateZ(float degrees) {
-    glRotatef(degrees, 0, 0, 1);]] [[
+    rendererRotate(degrees, 0, 0, 1);]] [[
 void ofRotateZ(float degrees) {
-    glRotatef(-degrees, 0, 0, 1);]])
+    rendererRotate(-degrees, 0, 0, 1);]])
 
 # Circle table and circles.
 # A resolution of 1 builds a one-point table instead of being ignored.
@@ -342,14 +370,24 @@ fault(drawing-default-resolution-20 framework/graphics/ofGraphics.cpp
   "static const int kDefaultCircleRes = 20;")
 # Circle outlines are open strips.
 fault(drawing-circle-outline-open framework/graphics/ofGraphics.cpp
-  "drawMode == 1.0f ? GL_TRIANGLE_FAN : GL_LINE_LOOP"
-  "drawMode == 1.0f ? GL_TRIANGLE_FAN : GL_LINE_STRIP")
+  "GL_TRIANGLE_FAN : GL_LINE_LOOP, circlePtsScaled"
+  "GL_TRIANGLE_FAN : GL_LINE_STRIP, circlePtsScaled")
 
 # Lines.
 # The line ends at the height of its start.
 fault(drawing-line-end-y framework/graphics/ofGraphics.cpp
   "linePoints[3] = y2;"
   "linePoints[3] = y1;")
+
+# Curves.
+# A Bezier's x takes its two controls in the other order.
+fault(drawing-bezier-controls-swapped framework/graphics/ofGraphics.cpp
+  "x = bezierAt(x0, cx1, cx2, x1, t);"
+  "x = bezierAt(x0, cx2, cx1, x1, t);")
+# Catmull-Rom's t^2 coefficient adds p3: curves and curve vertices bulge between their points.
+fault(drawing-catmull-rom-sign framework/graphics/ofGraphics.cpp
+  "const float c = 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3;"
+  "const float c = 2.0f * p0 - 5.0f * p1 + 4.0f * p2 + p3;")
 
 # Shapes and the tessellator path.
 # Open shapes are closed too.
@@ -415,7 +453,7 @@ fault(drawing-noise-cubic-fade framework/utils/ofMath.cpp
 
 # Images.
 # Stretched images are filtered linearly: neighbouring pixels blend.
-fault(drawing-image-linear-filter framework/graphics/ofImage.cpp
+fault(drawing-image-linear-filter framework/graphics/ofRendererGL.cpp
   "GL_TEXTURE_MAG_FILTER, GL_NEAREST"
   "GL_TEXTURE_MAG_FILTER, GL_LINEAR")
 # Decoded rows are taken bottom-up: images are drawn upside down.
@@ -432,48 +470,55 @@ fault(drawing-image-png-saved-opaque framework/graphics/ofImageFreeImage.cpp
   "const bool bAlpha = false;")
 # A grab counts its rectangle's y from the bottom, as GL does.
 fault(drawing-image-grab-y-from-bottom framework/graphics/ofImage.cpp
-  "static_cast<GLint>(winH - bottom), cw, ch"
-  "static_cast<GLint>(top), cw, ch")
+  "static_cast<int>(winH - bottom), cw, ch"
+  "static_cast<int>(top), cw, ch")
 # A grab keeps the alpha the buffer holds.
 fault(drawing-image-grab-keeps-alpha framework/graphics/ofImage.cpp
-  "    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;\n"
+  "    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;\n"
   "")
 # A copy shares its source's texture: whichever goes first deletes it for both.
 fault(drawing-image-copy-shares-texture framework/graphics/ofImage.cpp
-  "bTransparent(other.bTransparent) {}"
-  "bTransparent(other.bTransparent), texture(other.texture) {}")
+  "ofImage::ofImage(const ofImage& other) : pixels(other.pixels) {}"
+  "ofImage::ofImage(const ofImage& other) : pixels(other.pixels), texture(other.texture) {}")
 # A moved-from image still owns the texture it gave away.
 fault(drawing-image-move-keeps-texture framework/graphics/ofImage.cpp
   "    other.texture = 0;  // the texture has one owner: only this one deletes it\n"
   "")
 # Copy assignment keeps drawing the old pixels.
 fault(drawing-image-copy-assign-stale framework/graphics/ofImage.cpp
-  "    bTextureStale = true;  // keeps its own texture name"
+  "    pixelsChanged(false);  // keeps its own texture name; uploads the new pixels at the next draw"
   "    // keeps its own texture name")
 # Transparent images are drawn opaque.
 fault(drawing-image-never-blended framework/graphics/ofImage.cpp
-  "beginImageState(bTransparent);"
-  "beginImageState(false);")
+  "rendererDrawTextureRect(texture, x, y, w, h, kQuadTexCoords, bTransparent);"
+  "rendererDrawTextureRect(texture, x, y, w, h, kQuadTexCoords, false);")
 # The colour replaces nothing: images are not tinted.
-fault(drawing-image-not-tinted framework/graphics/ofImage.cpp
-  "GL_TEXTURE_ENV_MODE, GL_MODULATE"
-  "GL_TEXTURE_ENV_MODE, GL_REPLACE")
+fault(drawing-image-not-tinted framework/graphics/ofRendererGL.cpp [[
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (bBlend) {]] [[
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (bBlend) {]])
 # The texture coordinate array is left on after an image.
-fault(drawing-image-texcoords-left-on framework/graphics/ofImage.cpp
-  "    glDisableClientState(GL_TEXTURE_COORD_ARRAY);  // the graphic defaults keep it off\n"
+fault(drawing-image-texcoords-left-on framework/graphics/ofRendererGL.cpp
+  "    glDisableClientState(GL_TEXTURE_COORD_ARRAY);  // the defaults keep it off\n"
   "")
 # A failed load keeps the image it had.
 fault(drawing-image-failed-load-keeps-image framework/graphics/ofImage.cpp
   "    clear();  // a failed load leaves the image empty; the next draw makes a new texture\n"
   "")
 # The texture is filled again at every draw.
-fault(drawing-image-upload-every-draw framework/graphics/ofImage.cpp
-  "const bool bUpload = texture == 0 || bTextureStale;"
-  "const bool bUpload = true;")
+fault(drawing-image-upload-every-draw framework/graphics/ofImage.cpp [[
+    bTransparent = !bKnownOpaque && anyTransparent(pixels.data);
+    bTextureStale = false;]] [[
+    bTransparent = !bKnownOpaque && anyTransparent(pixels.data);]])
 # The pixel limit counts pixels, not their 4 bytes: four times the memory passes.
-fault(drawing-image-limit-in-pixels framework/graphics/ofImage.cpp
-  "w * h * 4 > kMaxImageBytes"
-  "w * h > kMaxImageBytes")
+fault(drawing-image-limit-in-pixels framework/graphics/ofImageCodec.h
+  "w * h * 4 <= kMaxImageBytes"
+  "w * h <= kMaxImageBytes")
 # A top-down BMP's negative height is taken as it is: such files are refused.
 fault(drawing-image-bmp-top-down-refused framework/graphics/ofImage.cpp
   "header.height = rows < 0 ? -rows : rows;"
@@ -510,7 +555,7 @@ fault(drawing-ellipse-one-axis framework/graphics/ofGraphics.cpp
   "drawCircleTable(x, y, 0.5f * width, 0.5f * height);"
   "drawCircleTable(x, y, 0.5f * width, 0.5f * width);")
 # The line width is recorded but not given to GL.
-fault(drawing-line-width-not-set framework/graphics/ofGraphics.cpp
+fault(drawing-line-width-not-set framework/graphics/ofRendererGL.cpp
   "    glLineWidth(width);\n"
   "")
 # An ofColor's alpha is dropped.
@@ -519,16 +564,38 @@ fault(drawing-colour-form-opaque framework/graphics/ofGraphics.cpp
   "setColor(color.red, color.green, color.blue, 255);")
 # Rotation about x turns about y.
 fault(drawing-rotate-x-about-y framework/graphics/ofGraphics.cpp
-  "glRotatef(degrees, 1, 0, 0);"
-  "glRotatef(degrees, 0, 1, 0);")
+  "rendererRotate(degrees, 1, 0, 0);"
+  "rendererRotate(degrees, 0, 1, 0);")
 # Text starts where the projection truncates, not on the nearest pixel.
-fault(drawing-text-truncated-start framework/graphics/ofGraphics.cpp
-  "static_cast<GLint>(std::lround(wx))"
-  "static_cast<GLint>(wx)")
+fault(drawing-text-truncated-start framework/graphics/ofRendererGL.cpp
+  "static_cast<int>(std::lround(wx))"
+  "static_cast<int>(wx)")
 # Lines of text 13 pixels apart, not the font's 14.
-fault(drawing-text-line-height framework/graphics/ofGraphics.cpp
+fault(drawing-text-line-height framework/app/ofAppGlutPlatformX11.cpp
   "kBitmapLineHeight = 14;"
   "kBitmapLineHeight = 13;")
+
+# Off-screen buffers, meshes, pixels.
+# A buffer is drawn upside down: its texture's row 0 taken for the top.
+fault(drawing-fbo-drawn-upside-down framework/graphics/ofFbo.cpp
+  "kFlippedTexCoords[8] = {0, 1, 1, 1, 1, 0, 0, 0};"
+  "kFlippedTexCoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};")
+# end() leaves the buffer's viewport: the rest of the frame draws in its corner.
+fault(drawing-fbo-end-keeps-viewport framework/graphics/ofRendererGL.cpp
+  "    glViewport(viewportBefore[0], viewportBefore[1], viewportBefore[2], viewportBefore[3]);\n"
+  "")
+# An index equal to the vertex count passes: the draw reads past the arrays.
+fault(drawing-mesh-index-past-end framework/graphics/ofMesh.cpp
+  "if (indices[i] >= n) {"
+  "if (indices[i] > n) {")
+# A mesh's colour array is left on: what is drawn next takes its colours from it.
+fault(drawing-mesh-colour-array-left-on framework/graphics/ofRendererGL.cpp
+  "        glDisableClientState(GL_COLOR_ARRAY);  // the defaults keep it off\n"
+  "")
+# A component is truncated to its byte, not rounded: 127.6 stores 127.
+fault(drawing-pixels-component-truncated framework/graphics/ofPixels.cpp
+  "static_cast<unsigned char>(v + 0.5f)"
+  "static_cast<unsigned char>(v)")
 
 # TrueType fonts.
 # Glyphs follow each other by their widths, not their advances.
