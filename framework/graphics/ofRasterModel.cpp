@@ -419,18 +419,25 @@ bool lineQuad(float ax, float ay, float bx, float by, int fixedWidth, Quad& q) {
     return true;
 }
 
+// The edge equation of the edge from (xi, yi) to (xj, yj) of a line's quad,
+// a positive triangle or a convex polygon, E(X, Y) = c - ex * X + ey * Y in
+// subpixels, positive inside, the fill rule folded in: left edges, and
+// horizontal ones at the bottom (going right), keep the pixel centres on them.
+Edge edgeOf(int xi, int yi, int xj, int yj, int edgeRule) {
+    const int64_t ex = int64_t(yi) - yj;  // the driver's dcdx
+    const int64_t ey = int64_t(xi) - xj;  // and dcdy
+    int64_t c = ex * xi - ey * yi;
+    if (ex < 0 || (ex == 0 && (edgeRule ? ey < 0 : ey > 0))) c++;
+    return Edge{c, ex * kSubpixelOne, ey * kSubpixelOne};
+}
+
 // The quad's edge equations with the fill rule folded in, and its pixel
 // bounding box (centres on or right of the left extreme, strictly left of
 // the right one; strictly below the top, on or above the bottom).
 void quadEdges(const Quad& q, int edgeRule, Edge edges[4], Box& box) {
     for (int i = 0; i < 4; i++) {
         const int j = (i + 1) & 3;
-        // E(X, Y) = c - ex * X + ey * Y in subpixels, positive inside.
-        const int64_t ex = q.y[i] - q.y[j];
-        const int64_t ey = q.x[i] - q.x[j];
-        int64_t c = ex * q.x[i] - ey * q.y[i];
-        if (ex < 0 || (ex == 0 && (edgeRule ? ey < 0 : ey > 0))) c++;  // left and bottom edges are in
-        edges[i] = Edge{c, ex * kSubpixelOne, ey * kSubpixelOne};
+        edges[i] = edgeOf(q.x[i], q.y[i], q.x[j], q.y[j], edgeRule);
     }
     const int minX = std::min(std::min(q.x[0], q.x[1]), std::min(q.x[2], q.x[3]));
     const int maxX = std::max(std::max(q.x[0], q.x[1]), std::max(q.x[2], q.x[3]));
@@ -538,17 +545,6 @@ bool snapTriangle(const Vertex& a, const Vertex& b, const Vertex& c, Snapped& s)
         std::swap(s.y[0], s.y[1]);
     }
     return true;
-}
-
-// The edge equation of the edge from (xi, yi) to (xj, yj) of a positive
-// triangle or convex polygon, the fill rule folded in: left edges, and
-// horizontal ones at the bottom (going right), keep the pixel centres on them.
-Edge edgeOf(int xi, int yi, int xj, int yj, int edgeRule) {
-    const int64_t ex = int64_t(yi) - yj;  // the driver's dcdx
-    const int64_t ey = int64_t(xi) - xj;  // and dcdy
-    int64_t c = ex * xi - ey * yi;
-    if (ex < 0 || (ex == 0 && (edgeRule ? ey < 0 : ey > 0))) c++;
-    return Edge{c, ex * kSubpixelOne, ey * kSubpixelOne};
 }
 
 // Append the runs of a positive triangle on the subpixel grid, row by row.
