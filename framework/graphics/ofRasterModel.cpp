@@ -253,6 +253,15 @@ void toTargetRows(const ViewportMap& vp, std::vector<RasterSpan>& out) {
     }
 }
 
+// Cut `box` to the viewport's pixels; false when none of it is left.
+bool clipToViewport(Box& box, const ViewportMap& vp) {
+    box.x0 = std::max(box.x0, 0);
+    box.y0 = std::max(box.y0, 0);
+    box.x1 = std::min(box.x1, vp.w - 1);
+    box.y1 = std::min(box.y1, vp.h - 1);
+    return box.x0 <= box.x1 && box.y0 <= box.y1;
+}
+
 // --- Line set-up ---
 // Clip the segment a -> b to the view volume; false when nothing is left.
 // Each outside end is cut by the largest fraction any plane it is outside
@@ -459,11 +468,7 @@ void appendLine(Vertex a, Vertex b, float width, const ViewportMap& vp, std::vec
     Edge edges[4];
     Box box;
     quadEdges(q, bottomEdgeRule(vp), edges, box);
-    box.x0 = std::max(box.x0, 0);
-    box.y0 = std::max(box.y0, 0);
-    box.x1 = std::min(box.x1, vp.w - 1);
-    box.y1 = std::min(box.y1, vp.h - 1);
-    if (box.x0 > box.x1 || box.y0 > box.y1) return;
+    if (!clipToViewport(box, vp)) return;
 
     // Along the major axis t (columns when x-major, device rows otherwise)
     // each edge reads a(t) + b * u > 0 for the minor coordinate u. The quad's
@@ -517,11 +522,9 @@ bool pointSquare(float x, float y, float size, const ViewportMap& vp, RasterSpan
         box.x0 = floorShift(sx + kSubpixelOne / 2) - n / 2;
         box.y0 = floorShift(sy + kSubpixelOne / 2) - n / 2;
     }
-    box.x1 = std::min(box.x0 + n - 1, vp.w - 1);
-    box.y1 = std::min(box.y0 + n - 1, vp.h - 1);
-    box.x0 = std::max(box.x0, 0);
-    box.y0 = std::max(box.y0, 0);
-    if (box.x0 > box.x1 || box.y0 > box.y1) return false;
+    box.x1 = box.x0 + n - 1;
+    box.y1 = box.y0 + n - 1;
+    if (!clipToViewport(box, vp)) return false;
     out = RasterSpan{box.x0, vp.h - 1 - box.y1, box.x1 + 1, vp.h - box.y0};
     return true;
 }
@@ -558,11 +561,7 @@ void appendTriangleRuns(const Snapped& s, const ViewportMap& vp) {
     const int edgeRule = bottomEdgeRule(vp);
     Box box{floorShift(minX), floorShift(int64_t(minY) + edgeRule), floorShift(int64_t(maxX) - 1),
             floorShift(int64_t(maxY) - 1 + edgeRule)};
-    box.x0 = std::max(box.x0, 0);
-    box.y0 = std::max(box.y0, 0);
-    box.x1 = std::min(box.x1, vp.w - 1);
-    box.y1 = std::min(box.y1, vp.h - 1);
-    if (box.x0 > box.x1 || box.y0 > box.y1) return;
+    if (!clipToViewport(box, vp)) return;
 
     // Each edge reads a(py) + b * px > 0 with a(py) = c + dy * py, b = -dx:
     // a horizontal edge bounds the rows, the others the run of each row.
@@ -676,11 +675,8 @@ void appendRectangle(const Vertex* v, const ViewportMap& vp) {
             floorShift(int64_t(std::min(std::min(y0, y1), y2)) + kSubpixelOne - 1 + adjust),
             floorShift(int64_t(std::max(std::max(x0, x1), x2)) + kSubpixelOne - 1) - 1,
             floorShift(int64_t(std::max(std::max(y0, y1), y2)) + kSubpixelOne - 1 + adjust) - 1};
-    box.x0 = std::max(box.x0, 0);
-    box.y0 = std::max(box.y0, 0);
-    box.x1 = std::min(box.x1, vp.w - 1);
-    box.y1 = std::min(box.y1, vp.h - 1);
-    for (int py = box.y0; py <= box.y1 && box.x0 <= box.x1; py++) runs.push_back(RowRun{py, box.x0, box.x1 + 1});
+    if (!clipToViewport(box, vp)) return;
+    for (int py = box.y0; py <= box.y1; py++) runs.push_back(RowRun{py, box.x0, box.x1 + 1});
 }
 
 // Whether triangles v0 v1 v2 and v3 v4 v5 are the axis-aligned rectangle
