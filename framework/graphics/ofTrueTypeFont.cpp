@@ -11,6 +11,7 @@
 #include "ofTrueTypeFont.h"
 
 #include "ofFileBytes.h"
+#include "ofImageCodec.h"  // the image limits
 #include "ofRenderer.h"
 #include "ofUtils.h"
 
@@ -39,11 +40,11 @@ static const FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | FT_LOAD
 // in the environment cannot change the native pixels.
 static const FT_UInt kInterpreterVersion = TT_INTERPRETER_VERSION_40;
 
-// The largest atlas: the image module's limits (ofImage.h). The printable
-// Latin-1 glyphs of DejaVu Sans pass 256 MiB above a size of 871.
-static const int64_t kMaxAtlasSide = 32768;                // pixels
-static const int64_t kMaxAtlasBytes = int64_t(256) << 20;  // RGBA bytes
-static const int kMaxAtlasMiB = static_cast<int>(kMaxAtlasBytes >> 20);
+// The largest atlas: the image module's limits (ofImageCodec.h). The
+// printable Latin-1 glyphs of DejaVu Sans pass 256 MiB above a size of 871.
+static const int64_t kMaxAtlasSide = kMaxImageSide;    // pixels
+static const int64_t kMaxAtlasBytes = kMaxImageBytes;  // RGBA bytes
+static const int kMaxAtlasMiB = kMaxImageMiB;
 static const int kMinAtlasSide = 64;  // pixels; sides are powers of two, so texel edges are exact in s and t
 // Transparent texels right of and below every glyph: a scaled or turned
 // glyph's edge samples its own texels or these, never a neighbour's.
