@@ -18,6 +18,13 @@ static const GLenum kModes[] = {GL_POINTS,    GL_LINES,          GL_LINE_STRIP, 
 static const char* const kModeNames[] = {"points", "lines", "a line strip", "a line loop",
                                          "triangles", "a triangle strip", "a triangle fan"};
 
+// --- Helpers ---
+// A colour component on the 0..255 scale as the fraction the renderer takes:
+// held to 0..1, NaN to 0.
+static float colorUnit(float f) {
+    return f < 255 ? (f > 0 ? f / 255.0f : 0.0f) : 1.0f;
+}
+
 // --- Building ---
 void ofMesh::setMode(ofPrimitiveMode mode) {
     primitiveMode = mode;
@@ -38,8 +45,7 @@ void ofMesh::addVertex(float x, float y, float z) {
 }
 
 void ofMesh::addColor(const ofColor& c) {
-    auto unit = [](float f) { return f < 255 ? (f > 0 ? f / 255.0f : 0.0f) : 1.0f; };
-    colors.insert(colors.end(), {unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha)});
+    colors.insert(colors.end(), {colorUnit(c.red), colorUnit(c.green), colorUnit(c.blue), colorUnit(c.alpha)});
     changed();
 }
 
@@ -67,11 +73,10 @@ void ofMesh::setVertex(size_t i, const ofPoint& p) {
 
 void ofMesh::setColor(size_t i, const ofColor& c) {
     if (i >= getNumColors()) return;
-    auto unit = [](float f) { return f < 255 ? (f > 0 ? f / 255.0f : 0.0f) : 1.0f; };
-    colors[i * 4] = unit(c.red);
-    colors[i * 4 + 1] = unit(c.green);
-    colors[i * 4 + 2] = unit(c.blue);
-    colors[i * 4 + 3] = unit(c.alpha);
+    colors[i * 4] = colorUnit(c.red);
+    colors[i * 4 + 1] = colorUnit(c.green);
+    colors[i * 4 + 2] = colorUnit(c.blue);
+    colors[i * 4 + 3] = colorUnit(c.alpha);
 }
 
 ofPoint ofMesh::getVertex(size_t i) const {
