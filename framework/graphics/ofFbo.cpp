@@ -9,7 +9,7 @@
 #include "ofRenderer.h"
 #include "ofUtils.h"
 
-#include <algorithm>  // std::copy
+#include <algorithm>  // std::swap_ranges
 #include <vector>
 
 // --- Constants ---
@@ -127,13 +127,8 @@ void ofFbo::readToPixels(ofPixels& pixels) const {
     rendererReadFramebuffer(framebuffer, width, height, data);
     // GL's rows run bottom-up; the pixels' top-down.
     const size_t row = static_cast<size_t>(width) * 4;
-    std::vector<unsigned char> swap(row);
     for (int top = 0, bottom = height - 1; top < bottom; top++, bottom--) {
-        unsigned char* a = data + top * row;
-        unsigned char* b = data + bottom * row;
-        std::copy(a, a + row, swap.begin());
-        std::copy(b, b + row, a);
-        std::copy(swap.begin(), swap.end(), b);
+        std::swap_ranges(data + top * row, data + (top + 1) * row, data + bottom * row);
     }
 }
 
