@@ -11,8 +11,9 @@
 #define GL_GLEXT_PROTOTYPES
 #include "ofRenderer.h"
 
-#include "ofAppPlatform.h"  // the backend draws GLUT's glyphs
-#include "ofGraphics.h"     // ofBlendMode
+#include "ofAppPlatform.h"     // the backend draws GLUT's glyphs
+#include "ofGraphics.h"        // ofBlendMode
+#include "ofTransformModel.h"  // the pixel camera's numbers, shared with the page's renderer
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -24,7 +25,6 @@
 #include <vector>
 
 // --- Constants ---
-static const float kTanHalfFovY = 0x1.279a74p-1f;  // tan(pi/6) correctly rounded; run-time tanf is 1 ulp high
 // Free memory that the heap keeps at its top rather than giving it back, bytes.
 // NOTE: Mesa allocates and frees a buffer for each draw from client memory
 // (64 KiB for most); at glibc's default threshold every such free trims the
@@ -63,18 +63,15 @@ void rendererClear(const float rgba[4]) {
 }
 
 void rendererSetupScreen(int w, int h) {
-    const float halfH = 0.5f * h;
-    const float halfW = 0.5f * w;
-    const float dist = halfH / kTanHalfFovY;  // a 60-degree field spans h units at this distance
-    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    const ScreenCamera cam = screenCamera(w, h);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(60.0f, aspect, dist / 10.0f, dist * 10.0f);
+    gluPerspective(cam.fovY, cam.aspect, cam.zNear, cam.zFar);
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    gluLookAt(halfW, halfH, dist, halfW, halfH, 0, 0, 1, 0);
+    gluLookAt(cam.eyeX, cam.eyeY, cam.eyeZ, cam.eyeX, cam.eyeY, 0, 0, 1, 0);
     // (x, y, z) lands on (x, h - y, z): origin top-left, y down.
     glScalef(1, -1, 1);
     glTranslatef(0, static_cast<float>(-h), 0);

@@ -7,7 +7,8 @@
 // for a multiply-add, which an FMA host fuses), while the clipper's C code
 // rounds every step. The framework is built with -ffp-contract=off, so every
 // expression here rounds as it is written. Called by the page's renderer and
-// the raster model; keeps no state.
+// the raster model, and by the native renderer for the pixel camera's
+// numbers; keeps no state.
 #include "ofTransformModel.h"
 
 #include <cmath>  // sinf, cosf, sqrtf: the same library calls GL makes natively
@@ -16,7 +17,8 @@
 
 // --- Constants ---
 static const double kPi = 3.14159265358979323846;  // as GLU and Mesa write it
-static const float kTanHalfFovY = 0x1.279a74p-1f;  // tan(pi/6) correctly rounded, as rendererSetupScreen has it
+static const float kScreenFovY = 60.0f;             // degrees
+static const float kTanHalfFovY = 0x1.279a74p-1f;  // tan(pi/6) correctly rounded; run-time tanf is 1 ulp high
 static const uint64_t kHalfwayBits = 0x10000000;   // a double's 29 bits below a float's last: exactly one half
 static const uint64_t kBelowFloatMask = 0x1fffffff;
 
@@ -177,16 +179,21 @@ void matrixLookAt(TransformMatrix& a, double eyeX, double eyeY, double eyeZ, dou
     matrixTranslate(a, static_cast<float>(-eyeX), static_cast<float>(-eyeY), static_cast<float>(-eyeZ));
 }
 
-void screenMatrices(int w, int h, TransformMatrix& projection, TransformMatrix& modelview) {
-    // The float values rendererSetupScreen passes to GLU, as doubles.
+ScreenCamera screenCamera(int w, int h) {
     const float halfH = 0.5f * h;
     const float halfW = 0.5f * w;
-    const float dist = halfH / kTanHalfFovY;
+    const float dist = halfH / kTanHalfFovY;  // a 60-degree field spans h units at this distance
     const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    return ScreenCamera{kScreenFovY, aspect, dist / 10.0f, dist * 10.0f, halfW, halfH, dist};
+}
+
+void screenMatrices(int w, int h, TransformMatrix& projection, TransformMatrix& modelview) {
+    // The float values rendererSetupScreen passes to GLU, as doubles.
+    const ScreenCamera cam = screenCamera(w, h);
     matrixIdentity(projection);
-    matrixPerspective(projection, 60.0f, aspect, dist / 10.0f, dist * 10.0f);
+    matrixPerspective(projection, cam.fovY, cam.aspect, cam.zNear, cam.zFar);
     matrixIdentity(modelview);
-    matrixLookAt(modelview, halfW, halfH, dist, halfW, halfH, 0, 0, 1, 0);
+    matrixLookAt(modelview, cam.eyeX, cam.eyeY, cam.eyeZ, cam.eyeX, cam.eyeY, 0, 0, 1, 0);
     matrixScale(modelview, 1, -1, 1);
     matrixTranslate(modelview, 0, static_cast<float>(-h), 0);
 }

@@ -33,6 +33,17 @@ void matrixRotate(TransformMatrix& a, float degrees, float x, float y, float z);
 void matrixPerspective(TransformMatrix& a, double fovy, double aspect, double zNear, double zFar);
 void matrixLookAt(TransformMatrix& a, double eyeX, double eyeY, double eyeZ, double centerX, double centerY,
                   double centerZ, double upX, double upY, double upZ);
+// The framework's pixel camera for a w x h window (h >= 1): the floats that
+// the native renderer hands to GLU (gluPerspective, then gluLookAt from the
+// eye down to the plane z = 0), so that both renderers derive them alike.
+struct ScreenCamera {
+    float fovY;          // degrees: 60
+    float aspect;        // w / h
+    float zNear, zFar;   // a tenth of the eye's distance and ten times it
+    float eyeX, eyeY;    // the window's centre, pixels
+    float eyeZ;          // the distance at which the field spans h pixels
+};
+ScreenCamera screenCamera(int w, int h);
 // The framework's pixel projection and camera for a w x h window (h >= 1), as
 // rendererSetupScreen loads them: one unit is one pixel in the plane z = 0,
 // origin top-left, y down; the camera looks at that plane from w = its distance.
