@@ -356,6 +356,15 @@ static uint8_t toByte(float f) {
     return static_cast<uint8_t>(std::lround(clamped * 255.0f));
 }
 
+// The vertices a, b, c of triangle t of a draw of `mode` (GL_TRIANGLES,
+// GL_TRIANGLE_STRIP or GL_TRIANGLE_FAN); a strip's odd triangles are not
+// turned round, which only culling (off) would see.
+static void triangleCorners(GLenum mode, int t, int& a, int& b, int& c) {
+    a = mode == GL_TRIANGLES ? t * 3 : (mode == GL_TRIANGLE_FAN ? 0 : t);
+    b = mode == GL_TRIANGLES ? t * 3 + 1 : t + 1;
+    c = mode == GL_TRIANGLES ? t * 3 + 2 : t + 2;
+}
+
 // --- Frame ---
 void rendererSetupDefaults() {
     if (!spanProgram) makeObjects();
@@ -646,12 +655,11 @@ void rendererDrawMesh(GLenum mode, const float* vertices, int count, const float
     auto sameColour = [](const uint8_t* a, const uint8_t* b) { return memcmp(a, b, 4) == 0; };
 
     if (bTriangles && (texture || colors)) {
-        // Each triangle, in GL's order for the mode.
         const int triangles = mode == GL_TRIANGLES ? n / 3 : n - 2;
         bool bFlat = !texture;
         for (int t = 0; t < triangles && bFlat; t++) {
-            const int a = mode == GL_TRIANGLES ? t * 3 : (mode == GL_TRIANGLE_FAN ? 0 : t);
-            const int b = mode == GL_TRIANGLES ? t * 3 + 1 : t + 1, c = mode == GL_TRIANGLES ? t * 3 + 2 : t + 2;
+            int a, b, c;
+            triangleCorners(mode, t, a, b, c);
             bFlat = sameColour(&meshColours[a * 4], &meshColours[b * 4]) && sameColour(&meshColours[a * 4], &meshColours[c * 4]);
         }
         if (!bFlat) {
@@ -663,8 +671,8 @@ void rendererDrawMesh(GLenum mode, const float* vertices, int count, const float
             const unsigned sampled = texture ? texture : whiteTexture;
             const int blend = texture ? texturedBlendMode(true) : blendMode;
             for (int t = 0; t < triangles; t++) {
-                const int a = mode == GL_TRIANGLES ? t * 3 : (mode == GL_TRIANGLE_FAN ? 0 : t);
-                const int b = mode == GL_TRIANGLES ? t * 3 + 1 : t + 1, c = mode == GL_TRIANGLES ? t * 3 + 2 : t + 2;
+                int a, b, c;
+                triangleCorners(mode, t, a, b, c);
                 prepareTextured(BatchKind::Triangles, sampled, blend, 3);
                 for (const int k : {a, b, c}) {
                     TextureVertex v;
@@ -679,8 +687,8 @@ void rendererDrawMesh(GLenum mode, const float* vertices, int count, const float
         }
         // Flat: each triangle's rectangles in its colour.
         for (int t = 0; t < triangles; t++) {
-            const int a = mode == GL_TRIANGLES ? t * 3 : (mode == GL_TRIANGLE_FAN ? 0 : t);
-            const int b = mode == GL_TRIANGLES ? t * 3 + 1 : t + 1, c = mode == GL_TRIANGLES ? t * 3 + 2 : t + 2;
+            int a, b, c;
+            triangleCorners(mode, t, a, b, c);
             float tri[12];
             memcpy(tri, &meshClip[static_cast<size_t>(a) * 4], 16);
             memcpy(tri + 4, &meshClip[static_cast<size_t>(b) * 4], 16);
