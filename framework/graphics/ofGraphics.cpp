@@ -106,12 +106,12 @@ static void setBlendMode(int mode) {
     currentStyle.bBlending = mode != OF_BLENDMODE_DISABLED;
 }
 
-// Draws the first n points of polyPoints: filled as `filled` primitives, or as
-// a closed outline, smoothed when hinted.
-static void drawPolyPoints(int n, GLenum filled) {
+// Draws the first n x, y pairs of `points`: filled as `filled` primitives, or
+// as a closed outline, smoothed when hinted.
+static void drawPolyPoints(const float* points, int n, GLenum filled) {
     const bool bSmooth = smoothOutline();
     if (bSmooth) startSmoothing();
-    rendererDraw(drawMode == 1.0f ? filled : GL_LINE_LOOP, polyPoints, 2, n);
+    rendererDraw(drawMode == 1.0f ? filled : GL_LINE_LOOP, points, 2, n);
     if (bSmooth) rendererEndSmoothing();
 }
 
@@ -497,7 +497,7 @@ void ofRect(float x, float y, float width, float height) {
     polyPoints[5] = y + height;
     polyPoints[6] = x;
     polyPoints[7] = y + height;
-    drawPolyPoints(4, GL_TRIANGLE_FAN);
+    drawPolyPoints(polyPoints, 4, GL_TRIANGLE_FAN);
 }
 
 void ofRectRounded(float x, float y, float width, float height, float radius) {
@@ -534,10 +534,7 @@ void ofRectRounded(float x, float y, float width, float height, float radius) {
             out += 2;
         }
     }
-    const bool bSmooth = smoothOutline();
-    if (bSmooth) startSmoothing();
-    rendererDraw(drawMode == 1.0f ? GL_TRIANGLE_FAN : GL_LINE_LOOP, curvePts, 2, 4 * (n + 1));
-    if (bSmooth) rendererEndSmoothing();
+    drawPolyPoints(curvePts, 4 * (n + 1), GL_TRIANGLE_FAN);
 }
 
 void ofTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
@@ -547,7 +544,7 @@ void ofTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
     polyPoints[3] = y2;
     polyPoints[4] = x3;
     polyPoints[5] = y3;
-    drawPolyPoints(3, GL_TRIANGLES);
+    drawPolyPoints(polyPoints, 3, GL_TRIANGLES);
 }
 
 void ofLine(float x1, float y1, float x2, float y2) {
