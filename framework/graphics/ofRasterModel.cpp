@@ -74,6 +74,7 @@ struct RowRun {
 struct OpenRect {
     int x0, x1, top, bottom;
 };
+const OpenRect kNoRect = {0, 0, 0, -2};  // none yet: no run (never empty) extends it
 
 // The line's quad on the subpixel grid, device coordinates, corners in order.
 struct Quad {
@@ -761,6 +762,19 @@ void emitRect(const OpenRect& r, int h, std::vector<RasterSpan>& out) {
     out.push_back(RasterSpan{r.x0, h - 1 - r.bottom, r.x1, h - r.top});
 }
 
+// The run x0..x1-1 of device row `row`, after the runs of the rows above it
+// when each row has one at most: a run like the one above extends its
+// rectangle `open`; any other emits `open` (unless it is kNoRect) and opens
+// the next.
+void addRowRun(OpenRect& open, int row, int x0, int x1, int h, std::vector<RasterSpan>& out) {
+    if (row == open.bottom + 1 && x0 == open.x0 && x1 == open.x1) {
+        open.bottom = row;
+        return;
+    }
+    if (open.bottom >= open.top) emitRect(open, h, out);
+    open = OpenRect{x0, x1, row, row};
+}
+
 void closeRects(int h, std::vector<RasterSpan>& out) {
     for (const OpenRect& r : openRects) emitRect(r, h, out);
     openRects.clear();
@@ -794,7 +808,6 @@ void emitRuns(int h, std::vector<RasterSpan>& out) {
     // Already one run a row, top down (a single triangle, a convex fan's runs)?
     bool bOrdered = true;
     for (size_t i = 1; i < runs.size() && bOrdered; i++) bOrdered = runs[i].row > runs[i - 1].row;
-    const RowRun* byRow = runs.data();
     if (!bOrdered) {
         // Gather the runs row by row (a counting sort), then sort each row by
         // its first column: rows hold a few runs each.
@@ -834,18 +847,9 @@ void emitRuns(int h, std::vector<RasterSpan>& out) {
         closeRects(h, out);
         return;
     }
-    // One run a row: a run like the one above extends its rectangle.
-    OpenRect open{byRow[0].x0, byRow[0].x1, byRow[0].row, byRow[0].row};
-    for (size_t i = 1; i < runs.size(); i++) {
-        const RowRun& r = byRow[i];
-        if (r.row == open.bottom + 1 && r.x0 == open.x0 && r.x1 == open.x1) {
-            open.bottom = r.row;
-        } else {
-            emitRect(open, h, out);
-            open = OpenRect{r.x0, r.x1, r.row, r.row};
-        }
-    }
-    emitRect(open, h, out);
+    OpenRect open = kNoRect;
+    for (const RowRun& r : runs) addRowRun(open, r.row, r.x0, r.x1, h, out);
+    if (open.bottom >= open.top) emitRect(open, h, out);
 }
 
 // Append to `out` the rectangles of the convex polygon xs / ys (n vertices,
@@ -901,19 +905,12 @@ void appendConvexRuns(const int* xs, const int* ys, int n, int step, const Viewp
             }
         }
     }
-    // The rows, top down, straight to rectangles: a run like the one above
-    // extends its rectangle.
-    OpenRect open{0, 0, 0, -2};  // none yet
+    // The rows, top down, straight to rectangles.
+    OpenRect open = kNoRect;
     for (int py = top; py <= bottom; py++) {
         const size_t at = static_cast<size_t>(py - top);
         const int x0 = rowLo[at], x1 = rowHi[at] + 1;
-        if (x0 >= x1) continue;
-        if (py == open.bottom + 1 && x0 == open.x0 && x1 == open.x1) {
-            open.bottom = py;
-            continue;
-        }
-        if (open.bottom >= open.top) emitRect(open, vp.h, out);
-        open = OpenRect{x0, x1, py, py};
+        if (x0 < x1) addRowRun(open, py, x0, x1, vp.h, out);
     }
     if (open.bottom >= open.top) emitRect(open, vp.h, out);
 }
