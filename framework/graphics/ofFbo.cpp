@@ -92,19 +92,17 @@ void ofFbo::begin() {
         return;
     }
     openBuffer = this;
-    bDrawingInto = true;
     ofPushMatrix();
     rendererBeginFramebuffer(framebuffer, width, height);
 }
 
 void ofFbo::end() {
-    if (!bDrawingInto) {
+    if (openBuffer != this) {
         ofLog(OF_WARNING, "ofFbo::end: the buffer is not being drawn into");
         return;
     }
     rendererEndFramebuffer();
     ofPopMatrix();
-    bDrawingInto = false;
     openBuffer = nullptr;
 }
 
@@ -133,7 +131,7 @@ void ofFbo::readToPixels(ofPixels& pixels) const {
 }
 
 void ofFbo::release() {
-    if (bDrawingInto) end();
+    if (openBuffer == this) end();
     if (framebuffer) rendererDeleteFramebuffer(framebuffer);
     if (texture) rendererDeleteTexture(texture);
     framebuffer = 0;

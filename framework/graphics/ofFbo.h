@@ -61,5 +61,4 @@ private:
     unsigned texture = 0;      // the colour texture drawn into and shown
     int width = 0;             // pixels
     int height = 0;            // pixels
-    bool bDrawingInto = false;  // between begin() and end()
 };
