@@ -6,6 +6,7 @@
 // and the table gives medians.
 #include "stress.h"
 
+#include "median.h"
 #include "Browser.h"
 #include "Process.h"
 #include "WebServer.h"
@@ -51,11 +52,6 @@ const char* const kCallCounter = R"js(
 )js";
 
 // --- Helpers ---
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
-}
-
 // The rate in a line "stress N: F frames in S s: R frames/s"; -1 when there is none.
 double rateIn(const std::string& text) {
     const size_t at = text.find(" frames/s");
