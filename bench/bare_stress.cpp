@@ -5,31 +5,23 @@
 // drawing is measured against. With "arrays" after the shape count, each
 // shape is drawn with the framework's own GL calls instead (a client vertex
 // array and one glDrawArrays a shape, the heap's top kept as the framework
-// keeps it): what is left of the difference is the framework's.
+// keeps it): what is left of the difference is the framework's. The scene
+// and its measure are stress_scene.h's, as the sketch's.
+#include "stress_scene.h"
+
 #include <GL/glut.h>
 
 #include <malloc.h>  // mallopt
 
-#include <sys/resource.h>
 #include <sys/time.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-static const int kWarmupFrames = 30;
-
-// CPU seconds of this process so far, all threads.
-static double cpuSeconds() {
-    rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-static const int kMeasureMillis = 2000;
 static const int kCirclePoints = 22;
 
-static int shapes = 1000;
+static int shapes = kStressDefaultShapes;
 static bool bArrays = false;  // the framework's GL calls: a client array and a glDrawArrays a shape
 static float shape[kCirclePoints * 2];  // the vertex array of the shape being drawn
 static int frame = 0;
@@ -44,29 +36,30 @@ static long millis() {
 }
 
 static void display() {
-    glViewport(0, 0, 1024, 768);
+    glViewport(0, 0, kStressWindowW, kStressWindowH);
     glClearColor(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 1024, 768, 0, -1, 1);
+    glOrtho(0, kStressWindowW, kStressWindowH, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     const int f = frame;
+    const float r = kStressRadius, h = kStressSide / 2;
     for (int i = 0; i < shapes; i++) {
-        glColor4f(((i * 37) % 256) / 255.0f, ((i * 91) % 256) / 255.0f, ((i * 53) % 256) / 255.0f, 1);
-        const float x = fmodf(i * 97.3f + f * static_cast<float>(1 + i % 7), 1024);
-        const float y = fmodf(i * 53.1f + f * static_cast<float>(1 + i % 5), 768);
+        const StressShape s = stressShape(i, f);
+        glColor4f(s.r / 255.0f, s.g / 255.0f, s.b / 255.0f, 1);
+        const float x = s.x, y = s.y;
         if (bArrays) {
             int n = 4;
-            if (i % 2 == 0) {
+            if (s.bCircle) {
                 n = kCirclePoints;
                 for (int k = 0; k < kCirclePoints; k++) {
-                    shape[k * 2] = 8 * circle[k * 2] + x;
-                    shape[k * 2 + 1] = 8 * circle[k * 2 + 1] + y;
+                    shape[k * 2] = r * circle[k * 2] + x;
+                    shape[k * 2 + 1] = r * circle[k * 2 + 1] + y;
                 }
             } else {
-                const float corners[8] = {x - 6, y - 6, x + 6, y - 6, x + 6, y + 6, x - 6, y + 6};
+                const float corners[8] = {x - h, y - h, x + h, y - h, x + h, y + h, x - h, y + h};
                 for (int k = 0; k < 8; k++) shape[k] = corners[k];
             }
             glEnableClientState(GL_VERTEX_ARRAY);
@@ -75,27 +68,24 @@ static void display() {
             continue;
         }
         glBegin(GL_TRIANGLE_FAN);
-        if (i % 2 == 0) {
-            for (int k = 0; k < kCirclePoints; k++) glVertex2f(8 * circle[k * 2] + x, 8 * circle[k * 2 + 1] + y);
+        if (s.bCircle) {
+            for (int k = 0; k < kCirclePoints; k++) glVertex2f(r * circle[k * 2] + x, r * circle[k * 2 + 1] + y);
         } else {
-            glVertex2f(x - 6, y - 6);
-            glVertex2f(x + 6, y - 6);
-            glVertex2f(x + 6, y + 6);
-            glVertex2f(x - 6, y + 6);
+            glVertex2f(x - h, y - h);
+            glVertex2f(x + h, y - h);
+            glVertex2f(x + h, y + h);
+            glVertex2f(x - h, y + h);
         }
         glEnd();
     }
     glutSwapBuffers();
-    if (f == kWarmupFrames) {
+    if (f == kStressWarmupFrames) {
         startMillis = millis();
-        startCpu = cpuSeconds();
+        startCpu = stressCpuSeconds();
     }
     const long elapsed = millis() - startMillis;
-    if (f > kWarmupFrames && elapsed >= kMeasureMillis) {
-        const int frames = f - kWarmupFrames;
-        printf("stress %d: %d frames in %.3f s (%.3f s of CPU): %.1f frames/s\n", shapes, frames, elapsed / 1000.0,
-               cpuSeconds() - startCpu, frames * 1000.0 / elapsed);
-        fflush(stdout);
+    if (f > kStressWarmupFrames && elapsed >= kStressMeasureMillis) {
+        stressReport(shapes, f - kStressWarmupFrames, elapsed, stressCpuSeconds() - startCpu);
         exit(0);
     }
     frame++;
@@ -120,7 +110,7 @@ int main(int argc, char** argv) {
     char* glutArgv[] = {name, nullptr};
     glutInit(&glutArgc, glutArgv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH);
-    glutInitWindowSize(1024, 768);
+    glutInitWindowSize(kStressWindowW, kStressWindowH);
     glutCreateWindow("");
     glutDisplayFunc(display);
     glutIdleFunc(idle);

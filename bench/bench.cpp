@@ -11,6 +11,7 @@
 // every frame; with --web, measures the web build's pages in a headless
 // browser (web.cpp). Prints a Markdown table and the verdict on each target;
 // exits 1 when a target is missed.
+#include "median.h"
 #include "stress.h"
 #include "web.h"
 
@@ -99,13 +100,6 @@ double now() {
 
 void sleepFor(double seconds) {
     if (seconds > 0) harness::sleepMs(static_cast<int>(seconds * 1000));
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
 std::string cpuModel() {

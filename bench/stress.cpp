@@ -6,6 +6,7 @@
 // and the table gives medians.
 #include "stress.h"
 
+#include "median.h"
 #include "Browser.h"
 #include "Process.h"
 #include "WebServer.h"
@@ -51,11 +52,6 @@ const char* const kCallCounter = R"js(
 )js";
 
 // --- Helpers ---
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
-}
-
 // The rate in a line "stress N: F frames in S s: R frames/s"; -1 when there is none.
 double rateIn(const std::string& text) {
     const size_t at = text.find(" frames/s");
@@ -96,6 +92,19 @@ double largestAtTarget(const std::vector<double>& fps) {
     return fps.empty() || fps[0] < kTargetFps ? kShapeCounts[0] : kShapeCounts[n - 1];
 }
 
+// The value of `expression` in the page when it is an array of two; null otherwise.
+Poco::JSON::Array::Ptr evaluatePair(harness::Browser& browser, const std::string& session,
+                                    const std::string& expression) {
+    Json params = new Poco::JSON::Object;
+    params->set("expression", expression);
+    params->set("returnByValue", true);
+    std::string error;
+    const Json result = browser.call("Runtime.evaluate", params, error, session);
+    const Poco::JSON::Array::Ptr pair =
+        result && result->has("result") ? harness::jsonObject(result, "result")->getArray("value") : nullptr;
+    return pair && pair->size() == 2 ? pair : nullptr;
+}
+
 struct PageRun {
     double fps = -1;
     double callsPerFrame = 0;
@@ -127,26 +136,17 @@ PageRun runPage(harness::Browser& browser, const harness::WebServer& server, int
             if (line.rfind("stress ", 0) == 0) run.fps = rateIn(line);
         }
         if (calls0 < 0) {
-            Json params = new Poco::JSON::Object;
-            params->set("expression", "__stress.frames > 30 ? [__stress.calls, __stress.frames] : null");
-            params->set("returnByValue", true);
-            const Json result = browser.call("Runtime.evaluate", params, error, session);
             const Poco::JSON::Array::Ptr pair =
-                result && result->has("result") ? harness::jsonObject(result, "result")->getArray("value") : nullptr;
-            if (pair && pair->size() == 2) {
+                evaluatePair(browser, session, "__stress.frames > 30 ? [__stress.calls, __stress.frames] : null");
+            if (pair) {
                 calls0 = pair->getElement<double>(0);
                 frames0 = pair->getElement<double>(1);
             }
         }
         harness::sleepMs(20);
     }
-    Json params = new Poco::JSON::Object;
-    params->set("expression", "[__stress.calls, __stress.frames]");
-    params->set("returnByValue", true);
-    const Json result = browser.call("Runtime.evaluate", params, error, session);
-    const Poco::JSON::Array::Ptr pair =
-        result && result->has("result") ? harness::jsonObject(result, "result")->getArray("value") : nullptr;
-    if (pair && pair->size() == 2 && frames0 >= 0 && pair->getElement<double>(1) > frames0) {
+    const Poco::JSON::Array::Ptr pair = evaluatePair(browser, session, "[__stress.calls, __stress.frames]");
+    if (pair && frames0 >= 0 && pair->getElement<double>(1) > frames0) {
         run.callsPerFrame = (pair->getElement<double>(0) - calls0) / (pair->getElement<double>(1) - frames0);
     }
     browser.call("Page.close", nullptr, error, session, 10);

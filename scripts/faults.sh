@@ -53,9 +53,10 @@ fi
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 web='web_pages|Web[A-Za-z]*\..*|WebTree/.*'
+skipped="consumer_.*|Builds/ConsumerTest\\..*|ConsumerRecorder\\..*|$web"
+[ "$with_soak" = 1 ] || skipped="soak|$skipped"
 # The browser tests run again under SwiftShader with a "swiftshader:" prefix.
-exclude="^(swiftshader:)?(consumer_.*|Builds/ConsumerTest\\..*|ConsumerRecorder\\..*|$web)\$"
-[ "$with_soak" = 1 ] || exclude="^(swiftshader:)?(soak|consumer_.*|Builds/ConsumerTest\\..*|ConsumerRecorder\\..*|$web)\$"
+exclude="^(swiftshader:)?($skipped)\$"
 
 # --- Scratch tree and clean-up ---
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/mousesketch-faults.XXXXXX")" || exit 1

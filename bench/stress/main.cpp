@@ -6,24 +6,12 @@
 // cleared every frame. It draws 30 frames to warm up, then as many as two
 // seconds take, prints "stress N: F frames in S s (C s of CPU): R frames/s"
 // and ends.
-// bench/bare_stress.cpp draws the same scene with bare GLUT.
+// bench/bare_stress.cpp draws the same scene with bare GLUT (../stress_scene.h).
 #include "ofMain.h"
 
-#include <sys/resource.h>
+#include "../stress_scene.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
-
-static const int kWarmupFrames = 30;
-
-// CPU seconds of this process so far, all threads.
-static double cpuSeconds() {
-    rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-static const int kMeasureMillis = 2000;
 
 class stressApp : public ofBaseApp {
 public:
@@ -32,25 +20,21 @@ public:
     void draw() override {
         const int f = ofGetFrameNum();
         for (int i = 0; i < n; i++) {
-            ofSetColor((i * 37) % 256, (i * 91) % 256, (i * 53) % 256);
-            const float x = fmodf(i * 97.3f + f * static_cast<float>(1 + i % 7), 1024);
-            const float y = fmodf(i * 53.1f + f * static_cast<float>(1 + i % 5), 768);
-            if (i % 2 == 0) {
-                ofCircle(x, y, 8);
+            const StressShape s = stressShape(i, f);
+            ofSetColor(s.r, s.g, s.b);
+            if (s.bCircle) {
+                ofCircle(s.x, s.y, kStressRadius);
             } else {
-                ofRect(x - 6, y - 6, 12, 12);
+                ofRect(s.x - kStressSide / 2, s.y - kStressSide / 2, kStressSide, kStressSide);
             }
         }
-        if (f == kWarmupFrames) {
+        if (f == kStressWarmupFrames) {
             startMillis = ofGetElapsedTimeMillis();
-            startCpu = cpuSeconds();
+            startCpu = stressCpuSeconds();
         }
         const int elapsed = ofGetElapsedTimeMillis() - startMillis;
-        if (f > kWarmupFrames && elapsed >= kMeasureMillis) {
-            const int frames = f - kWarmupFrames;
-            printf("stress %d: %d frames in %.3f s (%.3f s of CPU): %.1f frames/s\n", n, frames, elapsed / 1000.0,
-                   cpuSeconds() - startCpu, frames * 1000.0 / elapsed);
-            fflush(stdout);
+        if (f > kStressWarmupFrames && elapsed >= kStressMeasureMillis) {
+            stressReport(n, f - kStressWarmupFrames, elapsed, stressCpuSeconds() - startCpu);
             std::exit(0);  // the exit sequence runs; in a page the loop stops
         }
     }
@@ -62,8 +46,8 @@ private:
 };
 
 int main(int argc, char** argv) {
-    const int shapes = argc > 1 ? atoi(argv[1]) : 1000;
+    const int shapes = argc > 1 ? atoi(argv[1]) : kStressDefaultShapes;
     ofAppGlutWindow window;
-    ofSetupOpenGL(&window, 1024, 768, OF_WINDOW);
-    ofRunApp(new stressApp(shapes > 0 ? shapes : 1000));
+    ofSetupOpenGL(&window, kStressWindowW, kStressWindowH, OF_WINDOW);
+    ofRunApp(new stressApp(shapes > 0 ? shapes : kStressDefaultShapes));
 }
