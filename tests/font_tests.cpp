@@ -22,9 +22,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -235,13 +233,6 @@ testing::AssertionResult oneErrorLine(const std::string& out, const std::string&
     return bOk ? testing::AssertionSuccess()
                : testing::AssertionFailure() << "not one error line of " << call << " naming \"" << path << "\" for \""
                                              << reason << "\": [" << out << "]";
-}
-
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 class FontTest : public testing::Test {
@@ -523,7 +514,7 @@ TEST_F(FontTest, MetricsAreThoseOfFreeTypesBitmapsAndAdvances) {
 // Files that are not fonts both builds read, and sizes that are none or too
 // large: one line naming the file, the font unloaded, nothing drawn.
 TEST_F(FontTest, ABadFileOrSizeLogsOneLineAndLeavesTheFontUnloaded) {
-    const std::string ttf = fileBytes(kFont);
+    const std::string ttf = harness::readFile(kFont);
     ASSERT_GT(ttf.size(), 10000u);
     auto fixture = [&](const std::string& name, const std::string& bytes) {
         const std::string path = dir.file(name);

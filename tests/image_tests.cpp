@@ -23,11 +23,9 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,14 +109,6 @@ testing::AssertionResult oneErrorLine(const std::string& out, const std::string&
     return bOk ? testing::AssertionSuccess()
                : testing::AssertionFailure() << "not one error line of " << call << " naming \"" << path
                                              << "\" for \"" << reason << "\": [" << out << "]";
-}
-
-// The bytes of `path`; empty when it cannot be read.
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 // The names in folder `dir`, but "." and "..".
@@ -851,7 +841,7 @@ TEST_F(ImageTest, ASaveThatFailsPartWayLeavesTheOldFileAsItWasAndNothingElse) {
         });
         EXPECT_FALSE(bSaved);
         EXPECT_TRUE(oneErrorLine(out, "ofImage::saveImage", path, full.failure()));
-        const std::string now = fileBytes(old);
+        const std::string now = harness::readFile(old);
         EXPECT_TRUE(now == oldBytes) << "the old file is now " << now.size() << " bytes";
         EXPECT_EQ(namesIn(full.path), std::set<std::string>{"picture.bmp"});
     }
