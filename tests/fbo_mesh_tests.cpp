@@ -3,6 +3,7 @@
 // up, drawing back in the window after end(), a feedback trail fading, and
 // the refusals; each mesh mode drawn as GL draws the same primitive, colours
 // per vertex, indices, an image's texture, and the refusals, each once.
+#include "LogLines.h"
 #include "ofMain.h"
 
 #include <GL/gl.h>
@@ -44,18 +45,6 @@ std::vector<unsigned char> region(int x, int y, int w, int h) {
 Rgb pixelOf(const ofPixels& p, int x, int y) {
     const ofColor c = p.getColor(x, y);
     return {static_cast<int>(c.red), static_cast<int>(c.green), static_cast<int>(c.blue)};
-}
-
-template <class Draw>
-std::vector<std::string> logged(Draw draw) {
-    testing::internal::CaptureStdout();
-    draw();
-    const std::string out = testing::internal::GetCapturedStdout();
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
-        if (end > start) lines.push_back(out.substr(start, end - start));
-    return lines;
 }
 
 void clearWindow(int grey) {

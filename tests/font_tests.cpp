@@ -7,6 +7,7 @@
 // link-time wraps (the real GL still does the work).
 #include "GlFeedback.h"
 #include "ImageFiles.h"
+#include "LogLines.h"
 #include "ofMain.h"
 
 #include <GL/gl.h>
@@ -222,17 +223,6 @@ std::string utf8(const std::u32string& text) {
         }
     }
     return out;
-}
-
-// `out` is one OF_ERROR line from `call` that names `path` in quotes (unless empty) and gives `reason`.
-testing::AssertionResult oneErrorLine(const std::string& out, const std::string& call, const std::string& path,
-                                      const std::string& reason) {
-    const bool bOk = out.rfind("OF_ERROR: " + call + ": ", 0) == 0 && out.find('\n') == out.size() - 1 &&
-                     (path.empty() || out.find("\"" + path + "\"") != std::string::npos) &&
-                     out.find(reason) != std::string::npos;
-    return bOk ? testing::AssertionSuccess()
-               : testing::AssertionFailure() << "not one error line of " << call << " naming \"" << path << "\" for \""
-                                             << reason << "\": [" << out << "]";
 }
 
 class FontTest : public testing::Test {

@@ -8,6 +8,7 @@
 // real ones still do the work).
 #include "GlFeedback.h"
 #include "ImageFiles.h"
+#include "LogLines.h"
 #include "ofMain.h"
 
 #include <FreeImage.h>
@@ -98,17 +99,6 @@ testing::AssertionResult drawnAt(int x0, int y0, int w, int h, const std::functi
 // The opaque test pattern (variant v) at natural size.
 std::function<Rgb(int, int)> patternRgb(int variant = 0) {
     return [=](int x, int y) { return rgb(pattern(x, y, false, variant)); };
-}
-
-// `out` is one OF_ERROR line from `call` that names `path` in quotes (unless
-// empty) and gives `reason`.
-testing::AssertionResult oneErrorLine(const std::string& out, const std::string& call, const std::string& path,
-                                      const std::string& reason) {
-    const bool bOk = out.rfind("OF_ERROR: " + call + ": ", 0) == 0 && out.find('\n') == out.size() - 1 &&
-                     (path.empty() || out.find("\"" + path + "\"") != std::string::npos) && out.find(reason) != std::string::npos;
-    return bOk ? testing::AssertionSuccess()
-               : testing::AssertionFailure() << "not one error line of " << call << " naming \"" << path
-                                             << "\" for \"" << reason << "\": [" << out << "]";
 }
 
 // The names in folder `dir`, but "." and "..".
