@@ -3,6 +3,7 @@
 // up, drawing back in the window after end(), a feedback trail fading, and
 // the refusals; each mesh mode drawn as GL draws the same primitive, colours
 // per vertex, indices, an image's texture, and the refusals, each once.
+#include "GlFeedback.h"  // Rgb, pixelAt
 #include "LogLines.h"
 #include "ofMain.h"
 
@@ -16,19 +17,6 @@ namespace {
 
 const int kW = 1024;  // the test window, pixels
 const int kH = 768;
-
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-// The pixel at column x, row y from the top, of the back buffer.
-Rgb pixelAt(int x, int y) {
-    unsigned char px[4] = {};
-    glReadBuffer(GL_BACK);
-    glReadPixels(x, kH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    return {px[0], px[1], px[2]};
-}
 
 // The w x h pixels at (x, y) from the top, rows top-down, RGB.
 std::vector<unsigned char> region(int x, int y, int w, int h) {
