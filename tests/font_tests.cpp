@@ -8,6 +8,7 @@
 #include "GlFeedback.h"
 #include "ImageFiles.h"
 #include "LogLines.h"
+#include "TextureLog.h"
 #include "ofMain.h"
 
 #include <GL/gl.h>
@@ -27,38 +28,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-// --- Texture seams ---
-struct TextureLog {
-    std::vector<GLuint> made;                    // names from glGenTextures, in order
-    std::map<GLuint, int> deletes;               // glDeleteTextures calls per name
-    std::vector<std::pair<int, int>> uploads;    // glTexImage2D sizes, in order
-    int fakeMaxSide = 0;                         // GL_MAX_TEXTURE_SIZE as reported; 0: GL's own
-};
-TextureLog texLog;
-
-extern "C" void __real_glGenTextures(GLsizei n, GLuint* names);
-extern "C" void __real_glDeleteTextures(GLsizei n, const GLuint* names);
-extern "C" void __real_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h,
-                                    GLint border, GLenum format, GLenum type, const void* data);
-extern "C" void __real_glGetIntegerv(GLenum name, GLint* values);
-extern "C" void __wrap_glGenTextures(GLsizei n, GLuint* names) {
-    __real_glGenTextures(n, names);
-    for (GLsizei i = 0; i < n; i++) texLog.made.push_back(names[i]);
-}
-extern "C" void __wrap_glDeleteTextures(GLsizei n, const GLuint* names) {
-    for (GLsizei i = 0; i < n; i++) texLog.deletes[names[i]]++;
-    __real_glDeleteTextures(n, names);
-}
-extern "C" void __wrap_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h,
-                                    GLint border, GLenum format, GLenum type, const void* data) {
-    texLog.uploads.push_back({w, h});
-    __real_glTexImage2D(target, level, internalFormat, w, h, border, format, type, data);
-}
-extern "C" void __wrap_glGetIntegerv(GLenum name, GLint* values) {
-    __real_glGetIntegerv(name, values);
-    if (name == GL_MAX_TEXTURE_SIZE && texLog.fakeMaxSide > 0) values[0] = texLog.fakeMaxSide;
-}
 
 namespace {
 
