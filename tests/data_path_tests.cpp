@@ -15,21 +15,14 @@
 #include <limits.h>    // PATH_MAX
 #include <sys/stat.h>  // mkdir
 #include <sys/wait.h>
-#include <unistd.h>    // chdir, getcwd, readlink
+#include <unistd.h>    // chdir, getcwd
 
 #include <string>
 #include <vector>
 
 namespace {
 
-// The folder of this test program, as the kernel names it.
-std::string programFolder() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "";
-    const std::string exe(path, static_cast<size_t>(n));
-    return exe.substr(0, exe.rfind('/'));
-}
+using harness::executableDir;  // the folder of this test program, as the kernel names it
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> out;
@@ -45,7 +38,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
         ASSERT_EQ(chdir(cwd.path.c_str()), 0);
-        ASSERT_FALSE(programFolder().empty());
+        ASSERT_EQ(executableDir()[0], '/') << "no path of this program: " << executableDir();
     }
     void TearDown() override { EXPECT_EQ(chdir(previous), 0); }
 
@@ -55,7 +48,7 @@ protected:
 };
 
 TEST_F(DataPathTest, RelativeNamesAreFoundInTheDataFolderThenTheWorkingFolder) {
-    const std::string data = programFolder() + "/data/";
+    const std::string data = executableDir() + "/data/";
     EXPECT_EQ(ofToDataPath("badge.png"), data + "badge.png") << "by default, data/ beside the program";
     EXPECT_EQ(ofToDataPath("images/badge.png"), data + "images/badge.png");
     EXPECT_EQ(ofToDataPath(""), data) << "the empty name is the root";
@@ -84,7 +77,7 @@ TEST_F(DataPathTest, RelativeNamesAreFoundInTheDataFolderThenTheWorkingFolder) {
 }
 
 TEST_F(DataPathTest, TheRootIsAbsoluteOrBelowTheProgramsFolder) {
-    const std::string program = programFolder();
+    const std::string program = executableDir();
     struct Case {
         std::string root;
         std::string expected;  // ofToDataPath("a.png") after ofSetDataPathRoot(root)
@@ -119,7 +112,7 @@ TEST_F(DataPathTest, ImagesLoadThroughItAndAMissingOneNamesTheFullPathTried) {
     ofSetDataPathRoot("data");
     testing::internal::CaptureStdout();
     EXPECT_FALSE(image.loadImage("missing.png"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "OF_ERROR: ofImage::loadImage: cannot read \"" + programFolder() +
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "OF_ERROR: ofImage::loadImage: cannot read \"" + executableDir() +
                                                           "/data/missing.png\": No such file or directory\n");
 }
 

@@ -3,6 +3,8 @@
 // up, drawing back in the window after end(), a feedback trail fading, and
 // the refusals; each mesh mode drawn as GL draws the same primitive, colours
 // per vertex, indices, an image's texture, and the refusals, each once.
+#include "GlFeedback.h"  // Rgb, pixelAt
+#include "LogLines.h"
 #include "ofMain.h"
 
 #include <GL/gl.h>
@@ -15,19 +17,6 @@ namespace {
 
 const int kW = 1024;  // the test window, pixels
 const int kH = 768;
-
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-// The pixel at column x, row y from the top, of the back buffer.
-Rgb pixelAt(int x, int y) {
-    unsigned char px[4] = {};
-    glReadBuffer(GL_BACK);
-    glReadPixels(x, kH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    return {px[0], px[1], px[2]};
-}
 
 // The w x h pixels at (x, y) from the top, rows top-down, RGB.
 std::vector<unsigned char> region(int x, int y, int w, int h) {
@@ -44,18 +33,6 @@ std::vector<unsigned char> region(int x, int y, int w, int h) {
 Rgb pixelOf(const ofPixels& p, int x, int y) {
     const ofColor c = p.getColor(x, y);
     return {static_cast<int>(c.red), static_cast<int>(c.green), static_cast<int>(c.blue)};
-}
-
-template <class Draw>
-std::vector<std::string> logged(Draw draw) {
-    testing::internal::CaptureStdout();
-    draw();
-    const std::string out = testing::internal::GetCapturedStdout();
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
-        if (end > start) lines.push_back(out.substr(start, end - start));
-    return lines;
 }
 
 void clearWindow(int grey) {

@@ -7,6 +7,8 @@
 // link-time wraps (the real GL still does the work).
 #include "GlFeedback.h"
 #include "ImageFiles.h"
+#include "LogLines.h"
+#include "TextureLog.h"
 #include "ofMain.h"
 
 #include <GL/gl.h>
@@ -22,44 +24,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
-
-// --- Texture seams ---
-struct TextureLog {
-    std::vector<GLuint> made;                    // names from glGenTextures, in order
-    std::map<GLuint, int> deletes;               // glDeleteTextures calls per name
-    std::vector<std::pair<int, int>> uploads;    // glTexImage2D sizes, in order
-    int fakeMaxSide = 0;                         // GL_MAX_TEXTURE_SIZE as reported; 0: GL's own
-};
-TextureLog texLog;
-
-extern "C" void __real_glGenTextures(GLsizei n, GLuint* names);
-extern "C" void __real_glDeleteTextures(GLsizei n, const GLuint* names);
-extern "C" void __real_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h,
-                                    GLint border, GLenum format, GLenum type, const void* data);
-extern "C" void __real_glGetIntegerv(GLenum name, GLint* values);
-extern "C" void __wrap_glGenTextures(GLsizei n, GLuint* names) {
-    __real_glGenTextures(n, names);
-    for (GLsizei i = 0; i < n; i++) texLog.made.push_back(names[i]);
-}
-extern "C" void __wrap_glDeleteTextures(GLsizei n, const GLuint* names) {
-    for (GLsizei i = 0; i < n; i++) texLog.deletes[names[i]]++;
-    __real_glDeleteTextures(n, names);
-}
-extern "C" void __wrap_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h,
-                                    GLint border, GLenum format, GLenum type, const void* data) {
-    texLog.uploads.push_back({w, h});
-    __real_glTexImage2D(target, level, internalFormat, w, h, border, format, type, data);
-}
-extern "C" void __wrap_glGetIntegerv(GLenum name, GLint* values) {
-    __real_glGetIntegerv(name, values);
-    if (name == GL_MAX_TEXTURE_SIZE && texLog.fakeMaxSide > 0) values[0] = texLog.fakeMaxSide;
-}
 
 namespace {
 
@@ -224,24 +192,6 @@ std::string utf8(const std::u32string& text) {
         }
     }
     return out;
-}
-
-// `out` is one OF_ERROR line from `call` that names `path` in quotes (unless empty) and gives `reason`.
-testing::AssertionResult oneErrorLine(const std::string& out, const std::string& call, const std::string& path,
-                                      const std::string& reason) {
-    const bool bOk = out.rfind("OF_ERROR: " + call + ": ", 0) == 0 && out.find('\n') == out.size() - 1 &&
-                     (path.empty() || out.find("\"" + path + "\"") != std::string::npos) &&
-                     out.find(reason) != std::string::npos;
-    return bOk ? testing::AssertionSuccess()
-               : testing::AssertionFailure() << "not one error line of " << call << " naming \"" << path << "\" for \""
-                                             << reason << "\": [" << out << "]";
-}
-
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 class FontTest : public testing::Test {
@@ -523,7 +473,7 @@ TEST_F(FontTest, MetricsAreThoseOfFreeTypesBitmapsAndAdvances) {
 // Files that are not fonts both builds read, and sizes that are none or too
 // large: one line naming the file, the font unloaded, nothing drawn.
 TEST_F(FontTest, ABadFileOrSizeLogsOneLineAndLeavesTheFontUnloaded) {
-    const std::string ttf = fileBytes(kFont);
+    const std::string ttf = harness::readFile(kFont);
     ASSERT_GT(ttf.size(), 10000u);
     auto fixture = [&](const std::string& name, const std::string& bytes) {
         const std::string path = dir.file(name);

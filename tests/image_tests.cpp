@@ -8,6 +8,8 @@
 // real ones still do the work).
 #include "GlFeedback.h"
 #include "ImageFiles.h"
+#include "LogLines.h"
+#include "TextureLog.h"
 #include "ofMain.h"
 
 #include <FreeImage.h>
@@ -23,11 +25,9 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,32 +37,6 @@ using imagefiles::kPatternW;
 using imagefiles::pattern;
 using imagefiles::PixelFn;
 using imagefiles::Rgba;
-
-// --- Texture seams ---
-struct TextureLog {
-    std::vector<GLuint> made;        // names from glGenTextures, in order
-    std::map<GLuint, int> deletes;   // glDeleteTextures calls per name
-    int uploads = 0;                 // glTexImage2D calls
-};
-TextureLog texLog;
-
-extern "C" void __real_glGenTextures(GLsizei n, GLuint* names);
-extern "C" void __real_glDeleteTextures(GLsizei n, const GLuint* names);
-extern "C" void __real_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h,
-                                    GLint border, GLenum format, GLenum type, const void* data);
-extern "C" void __wrap_glGenTextures(GLsizei n, GLuint* names) {
-    __real_glGenTextures(n, names);
-    for (GLsizei i = 0; i < n; i++) texLog.made.push_back(names[i]);
-}
-extern "C" void __wrap_glDeleteTextures(GLsizei n, const GLuint* names) {
-    for (GLsizei i = 0; i < n; i++) texLog.deletes[names[i]]++;
-    __real_glDeleteTextures(n, names);
-}
-extern "C" void __wrap_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h,
-                                    GLint border, GLenum format, GLenum type, const void* data) {
-    texLog.uploads++;
-    __real_glTexImage2D(target, level, internalFormat, w, h, border, format, type, data);
-}
 
 namespace {
 
@@ -100,25 +74,6 @@ testing::AssertionResult drawnAt(int x0, int y0, int w, int h, const std::functi
 // The opaque test pattern (variant v) at natural size.
 std::function<Rgb(int, int)> patternRgb(int variant = 0) {
     return [=](int x, int y) { return rgb(pattern(x, y, false, variant)); };
-}
-
-// `out` is one OF_ERROR line from `call` that names `path` in quotes (unless
-// empty) and gives `reason`.
-testing::AssertionResult oneErrorLine(const std::string& out, const std::string& call, const std::string& path,
-                                      const std::string& reason) {
-    const bool bOk = out.rfind("OF_ERROR: " + call + ": ", 0) == 0 && out.find('\n') == out.size() - 1 &&
-                     (path.empty() || out.find("\"" + path + "\"") != std::string::npos) && out.find(reason) != std::string::npos;
-    return bOk ? testing::AssertionSuccess()
-               : testing::AssertionFailure() << "not one error line of " << call << " naming \"" << path
-                                             << "\" for \"" << reason << "\": [" << out << "]";
-}
-
-// The bytes of `path`; empty when it cannot be read.
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 // The names in folder `dir`, but "." and "..".
@@ -557,7 +512,7 @@ TEST_F(ImageTest, AnImageOverTheTextureLimitSaysSoAtItsFirstDrawAndDrawsNothing)
     image.draw(10, 10, 300, 200);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the line comes once, not every frame";
     EXPECT_TRUE(drawnAt(1, 1, 400, 300, [&](int, int) { return black; }, black)) << "drawing it changed pixels";
-    EXPECT_EQ(texLog.uploads, 0);
+    EXPECT_EQ(texLog.uploads.size(), 0u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     ASSERT_TRUE(image.loadImage(patternPng()));  // new pixels that fit draw again
@@ -851,7 +806,7 @@ TEST_F(ImageTest, ASaveThatFailsPartWayLeavesTheOldFileAsItWasAndNothingElse) {
         });
         EXPECT_FALSE(bSaved);
         EXPECT_TRUE(oneErrorLine(out, "ofImage::saveImage", path, full.failure()));
-        const std::string now = fileBytes(old);
+        const std::string now = harness::readFile(old);
         EXPECT_TRUE(now == oldBytes) << "the old file is now " << now.size() << " bytes";
         EXPECT_EQ(namesIn(full.path), std::set<std::string>{"picture.bmp"});
     }
@@ -938,14 +893,14 @@ TEST_F(ImageTest, PixelEditsDrawAfterUpdateAndNotBefore) {
     clearBelow();
     image.draw(100, 60);
     EXPECT_TRUE(drawnAt(100, 60, kPatternW, kPatternH, patternRgb(), below)) << "edits drawn before update()";
-    EXPECT_EQ(texLog.uploads, 0);
+    EXPECT_EQ(texLog.uploads.size(), 0u);
     image.update();
     clearBelow();
     image.draw(100, 60);
     image.draw(200, 60);
     EXPECT_TRUE(drawnAt(100, 60, kPatternW, kPatternH, edited, below)) << "after update()";
     EXPECT_TRUE(drawnAt(200, 60, kPatternW, kPatternH, edited, below)) << "drawn again";
-    EXPECT_EQ(texLog.uploads, 1) << "one upload for the update";
+    EXPECT_EQ(texLog.uploads.size(), 1u) << "one upload for the update";
 
     // A grab is opaque; given a transparent pixel, it blends.
     ofImage grab;
@@ -1118,11 +1073,11 @@ TEST_F(ImageTest, EachTextureIsMadeAtTheFirstDrawAndDeletedOnce) {
         ofImage a;
         ASSERT_TRUE(a.loadImage(patternPng()));
         EXPECT_EQ(texLog.made.size(), 0u);
-        EXPECT_EQ(texLog.uploads, 0);
+        EXPECT_EQ(texLog.uploads.size(), 0u);
         a.draw(0, 0);
         a.draw(10, 0, 30, 30);
         EXPECT_EQ(texLog.made.size(), 1u);
-        EXPECT_EQ(texLog.uploads, 1) << "drawing a loaded image again uploads nothing";
+        EXPECT_EQ(texLog.uploads.size(), 1u) << "drawing a loaded image again uploads nothing";
 
         ofImage b(a);
         EXPECT_EQ(texLog.made.size(), 1u) << "a copy makes its texture at its first draw";
@@ -1131,14 +1086,14 @@ TEST_F(ImageTest, EachTextureIsMadeAtTheFirstDrawAndDeletedOnce) {
         ofImage c(std::move(b));
         c.draw(0, 0);
         EXPECT_EQ(texLog.made.size(), 2u) << "a move takes the texture";
-        EXPECT_EQ(texLog.uploads, 2);
+        EXPECT_EQ(texLog.uploads.size(), 2u);
 
         ASSERT_TRUE(a.loadImage(patternPng(1)));
         a.draw(0, 0);
-        EXPECT_EQ(texLog.uploads, 3) << "new pixels are uploaded";
+        EXPECT_EQ(texLog.uploads.size(), 3u) << "new pixels are uploaded";
         a.grabScreen(0, 0, 8, 8);
         a.draw(0, 0);
-        EXPECT_EQ(texLog.uploads, 4);
+        EXPECT_EQ(texLog.uploads.size(), 4u);
 
         std::vector<ofImage> many(3, c);
         for (ofImage& image : many) image.draw(0, 0);

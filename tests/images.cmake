@@ -1,9 +1,9 @@
 # Images: files, drawing, pixel access, screen grabs, the image library's exit hook, the data path.
 
 # Sees every texture through link-time wraps (the real GL still does the work).
-mousesketch_add_test(mousesketch_image_tests GL SOURCES image_tests.cpp)
+mousesketch_add_test(mousesketch_image_tests GL SOURCES image_tests.cpp support/TextureLog.cpp)
 target_link_options(mousesketch_image_tests PRIVATE
-  -Wl,--wrap=glGenTextures,--wrap=glDeleteTextures,--wrap=glTexImage2D)
+  -Wl,--wrap=glGenTextures,--wrap=glDeleteTextures,--wrap=glTexImage2D,--wrap=glGetIntegerv)
 
 # No GL window of its own: loads images before any window exists and runs the
 # exit sequence in children; sees FreeImage's start and end through wraps.

@@ -45,7 +45,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -377,7 +376,7 @@ protected:
     void placeViewport(const Viewport& v) {
         vp = v;
         if (vp.rows == RowOrder::BottomUp) {
-            bufferOf(vp.w, vp.h).bind();
+            buffers.of(vp.w, vp.h).bind();
             glDisable(GL_SCISSOR_TEST);
             return;
         }
@@ -385,16 +384,6 @@ protected:
         glViewport(0, vp.y(), vp.w, vp.h);
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, vp.y(), vp.w, vp.h);
-    }
-
-    // The off-screen buffer of w x h pixels, made at its first use.
-    const OffscreenBuffer& bufferOf(int w, int h) {
-        for (const auto& b : buffers) {
-            if (b->w() == w && b->h() == h) return *b;
-        }
-        buffers.push_back(std::make_unique<OffscreenBuffer>(w, h));
-        EXPECT_NE(buffers.back()->framebuffer(), 0u) << "a " << w << " x " << h << " buffer";
-        return *buffers.back();
     }
 
     // The orthographic projection: window coordinates straight to clip coordinates.
@@ -661,7 +650,7 @@ protected:
     ModelledTransforms transforms;  // and its transforms
     GLuint query = 0;
     std::vector<RasterSpan> spans;  // the model's runs of the current case
-    std::vector<std::unique_ptr<OffscreenBuffer>> buffers;  // the off-screen buffers made, one a size
+    OffscreenBuffers buffers;       // the off-screen buffers made, one a size
 };
 
 // The premise of the orthographic cases: a vertex lands on exactly the

@@ -230,6 +230,19 @@ protected:
         auto p = start(binary, args, env);
         return finish(*p);
     }
+    // Records `binary` for a second twice at once, into a/ and b/ of tmp:
+    // its outputs NAME.gif, .png and .stdout are the same to the byte.
+    void recordsTheSameBytesTwice(const std::string& binary, const std::string& name) {
+        auto a = start(binary, {"--seconds", "1", "--out", tmp + "/a"});
+        auto b = start(binary, {"--seconds", "1", "--out", tmp + "/b"});
+        const Outcome ra = finish(*a), rb = finish(*b);
+        ASSERT_EQ(ra.exitCode(), 0) << ra.err;
+        ASSERT_EQ(rb.exitCode(), 0) << rb.err;
+        for (const char* ext : {".gif", ".png", ".stdout"}) {
+            const std::string first = readFile(tmp + "/a/" + name + ext);
+            EXPECT_TRUE(first == readFile(tmp + "/b/" + name + ext)) << ext << " differs between two runs";
+        }
+    }
 
     std::string tmp;  // this test's own folder
 };
@@ -449,15 +462,8 @@ TEST_F(RecorderTest, SketchDrawingAtRandomRecordsTheSameBytesForASeed) {
 // holds the text panel.
 TEST_F(RecorderTest, GenerativeExampleRecordsTheSameBytesTwice) {
     const std::string name = "mousesketch-generative";
-    auto a = start(MOUSESKETCH_GENERATIVE_RECORDER, {"--seconds", "1", "--out", tmp + "/a"});
-    auto b = start(MOUSESKETCH_GENERATIVE_RECORDER, {"--seconds", "1", "--out", tmp + "/b"});
-    const Outcome ra = finish(*a), rb = finish(*b);
-    ASSERT_EQ(ra.exitCode(), 0) << ra.err;
-    ASSERT_EQ(rb.exitCode(), 0) << rb.err;
-    for (const char* ext : {".gif", ".png", ".stdout"}) {
-        const std::string first = readFile(tmp + "/a/" + name + ext);
-        EXPECT_TRUE(first == readFile(tmp + "/b/" + name + ext)) << ext << " differs between two runs";
-    }
+    recordsTheSameBytesTwice(MOUSESKETCH_GENERATIVE_RECORDER, name);
+    if (HasFatalFailure()) return;
     const Bitmap last(FreeImage_Load(FIF_PNG, (tmp + "/a/" + name + ".png").c_str()));
     ASSERT_NE(last.dib, nullptr);
     long letters = 0;
@@ -473,15 +479,8 @@ TEST_F(RecorderTest, GenerativeExampleRecordsTheSameBytesTwice) {
 // particles.
 TEST_F(RecorderTest, TypographyExampleRecordsTheSameBytesTwice) {
     const std::string name = "mousesketch-typography";
-    auto a = start(MOUSESKETCH_TYPOGRAPHY_RECORDER, {"--seconds", "1", "--out", tmp + "/a"});
-    auto b = start(MOUSESKETCH_TYPOGRAPHY_RECORDER, {"--seconds", "1", "--out", tmp + "/b"});
-    const Outcome ra = finish(*a), rb = finish(*b);
-    ASSERT_EQ(ra.exitCode(), 0) << ra.err;
-    ASSERT_EQ(rb.exitCode(), 0) << rb.err;
-    for (const char* ext : {".gif", ".png", ".stdout"}) {
-        const std::string first = readFile(tmp + "/a/" + name + ext);
-        EXPECT_TRUE(first == readFile(tmp + "/b/" + name + ext)) << ext << " differs between two runs";
-    }
+    recordsTheSameBytesTwice(MOUSESKETCH_TYPOGRAPHY_RECORDER, name);
+    if (HasFatalFailure()) return;
     const Bitmap last(FreeImage_Load(FIF_PNG, (tmp + "/a/" + name + ".png").c_str()));
     ASSERT_NE(last.dib, nullptr);
     long word = 0, trail = 0, particles = 0;

@@ -3,6 +3,8 @@
 // the modes, every field of the style saved and restored (and GL's state
 // with it), and the stacks' bounds, each past them with its one warning and
 // no change.
+#include "GlFeedback.h"  // Rgb, pixelAt
+#include "LogLines.h"
 #include "ofMain.h"
 
 #include <GL/gl.h>
@@ -16,32 +18,6 @@
 namespace {
 
 const int kH = 768;  // the test window's height, pixels
-
-struct Rgb {
-    int r, g, b;
-};
-
-// The pixel at column x, row y from the top, of the back buffer.
-Rgb pixelAt(int x, int y) {
-    unsigned char px[4] = {};
-    glReadBuffer(GL_BACK);
-    glReadPixels(x, kH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    return {px[0], px[1], px[2]};
-}
-
-// Lines the log printed while `draw` ran.
-template <class Draw>
-std::vector<std::string> logged(Draw draw) {
-    testing::internal::CaptureStdout();
-    draw();
-    const std::string out = testing::internal::GetCapturedStdout();
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
-        if (end > start) lines.push_back(out.substr(start, end - start));
-    }
-    return lines;
-}
 
 // Where the point (x, y) of the drawing frame lands, window pixels (y from the top), through GL feedback.
 ofPoint landing(float x, float y) {

@@ -23,7 +23,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -65,23 +64,13 @@ protected:
         vpW = w;
         vpH = h;
         if (rows == RowOrder::BottomUp) {
-            bufferOf(w, h).bind();
+            buffers.of(w, h).bind();
         } else {
             glViewport(0, kWinH - h, w, h);
         }
         transforms.setupScreen(w, h);
         const int n = static_cast<int>(rng() % 7);
         for (int i = 0; i < n; i++) transforms.randomStep(rng, w, h);
-    }
-
-    // The off-screen buffer of w x h pixels, made at its first use.
-    const OffscreenBuffer& bufferOf(int w, int h) {
-        for (const auto& b : buffers) {
-            if (b->w() == w && b->h() == h) return *b;
-        }
-        buffers.push_back(std::make_unique<OffscreenBuffer>(w, h));
-        EXPECT_NE(buffers.back()->framebuffer(), 0u) << "a " << w << " x " << h << " buffer";
-        return *buffers.back();
     }
 
     ViewportMap map() const { return viewportMap(vpW, vpH, rows); }
@@ -243,7 +232,7 @@ protected:
     ModelledTransforms transforms;
     int vpW = kWinW, vpH = kWinH;
     RowOrder rows = RowOrder::TopDown;  // the window's, or a buffer's
-    std::vector<std::unique_ptr<OffscreenBuffer>> buffers;  // made, one a size
+    OffscreenBuffers buffers;           // made, one a size
     int nFailures = 0;
 };
 

@@ -11,7 +11,9 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 class OffscreenBuffer {
@@ -45,4 +47,23 @@ private:
     int width, height;   // pixels
     unsigned texture;    // its colour
     unsigned name = 0;   // the frame buffer object
+};
+
+// Buffers made at their first use, one a size, kept until clear(): for a
+// fixture that draws into buffers of a few sizes over and over.
+class OffscreenBuffers {
+public:
+    // The buffer of w x h pixels; a test fails when GL refuses to make it.
+    const OffscreenBuffer& of(int w, int h) {
+        for (const auto& b : made) {
+            if (b->w() == w && b->h() == h) return *b;
+        }
+        made.push_back(std::make_unique<OffscreenBuffer>(w, h));
+        EXPECT_NE(made.back()->framebuffer(), 0u) << "a " << w << " x " << h << " buffer";
+        return *made.back();
+    }
+    void clear() { made.clear(); }
+
+private:
+    std::vector<std::unique_ptr<OffscreenBuffer>> made;
 };
