@@ -306,7 +306,7 @@ fault(drawing-background-clear-inverted framework/graphics/ofGraphics.cpp
 # Screen projection.
 # The camera distance from the run-time tangent. Equivalent here: GCC folds
 # tan of a constant, correctly rounded (glibc's tanf, called, is 1 ulp high).
-fault(drawing-runtime-tangent framework/graphics/ofRendererGL.cpp
+fault(drawing-runtime-tangent framework/graphics/ofTransformModel.cpp
   "static const float kTanHalfFovY = 0x1.279a74p-1f;"
   "static const float kTanHalfFovY = std::tan(3.14159265f / 6.0f);")
 # The y flip is one pixel short.
