@@ -1,5 +1,5 @@
 // The median the benchmark's tables report, shared by its parts (bench.cpp,
-// stress.cpp).
+// stress.cpp, web.cpp).
 #pragma once
 
 #include <algorithm>

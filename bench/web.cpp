@@ -11,6 +11,7 @@
 #include "PointerPath.h"
 #include "Process.h"
 #include "WebServer.h"
+#include "median.h"
 
 #include <Poco/DeflatingStream.h>
 
@@ -56,11 +57,6 @@ const char* const kFrameCounter = R"js(
 )js";
 
 // --- Helpers ---
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
-}
-
 size_t gzipSize(const std::string& data) {
     std::ostringstream out;
     {
