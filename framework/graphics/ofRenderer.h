@@ -11,6 +11,8 @@
 // Colours are fractions 0..1. All calls need the current GL context.
 #pragma once
 
+#include "ofGraphics.h"  // ofBlendMode
+
 #include <GL/gl.h>  // GLenum: primitive modes
 
 // --- Frame ---
@@ -41,6 +43,18 @@ void rendererPointSize(float size);                                   // pixels 
 // How what is drawn from now on combines with what is below: an
 // ofBlendMode (ofGraphics.h), OF_BLENDMODE_DISABLED at start.
 void rendererBlendMode(int mode);
+// GL's blend factors for a mode other than OF_BLENDMODE_DISABLED, the one
+// table of both renderers (subtraction reverses the equation as well).
+inline void rendererBlendFunc(int mode) {
+    switch (mode) {
+    case OF_BLENDMODE_ALPHA: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+    case OF_BLENDMODE_ADD:
+    case OF_BLENDMODE_SUBTRACT: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+    case OF_BLENDMODE_MULTIPLY: glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA); break;
+    case OF_BLENDMODE_SCREEN: glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE); break;
+    default: break;
+    }
+}
 // Anti-aliased lines and outlines, blended, from begin to end; begins and
 // ends pair up, and nothing else changes the blending in between.
 void rendererBeginSmoothing();

@@ -127,14 +127,7 @@ void rendererBlendMode(int mode) {
         return;
     }
     glEnable(GL_BLEND);
-    switch (mode) {
-    case OF_BLENDMODE_ALPHA: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
-    case OF_BLENDMODE_ADD:
-    case OF_BLENDMODE_SUBTRACT: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-    case OF_BLENDMODE_MULTIPLY: glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA); break;
-    case OF_BLENDMODE_SCREEN: glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE); break;
-    default: break;
-    }
+    rendererBlendFunc(mode);
 }
 
 void rendererBeginSmoothing() {

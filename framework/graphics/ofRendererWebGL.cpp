@@ -223,14 +223,7 @@ static void applyBlendMode(int mode) {
     } else {
         if (appliedBlendMode <= OF_BLENDMODE_DISABLED) glEnable(GL_BLEND);
         glBlendEquation(mode == OF_BLENDMODE_SUBTRACT ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD);
-        switch (mode) {
-        case OF_BLENDMODE_ALPHA: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
-        case OF_BLENDMODE_ADD:
-        case OF_BLENDMODE_SUBTRACT: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-        case OF_BLENDMODE_MULTIPLY: glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA); break;
-        case OF_BLENDMODE_SCREEN: glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE); break;
-        default: break;
-        }
+        rendererBlendFunc(mode);
     }
     appliedBlendMode = mode;
 }
