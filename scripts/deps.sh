@@ -9,6 +9,8 @@
 #            besides freeglut's (GLU's tessellator, the part of Poco
 #            Foundation that the events use, FreeType's TrueType rasteriser)
 #   --web-sources  those sources alone, no package
+#   --sources  freeglut's source alone, no package (what a configure of the
+#              native build fetches when it is missing)
 # The sources come through apt-get with a source list and an index of their
 # own in that cache: the machine's own apt configuration is left as it is.
 # Each is unpacked only when its upstream tarball has the SHA-256 its .dsc
@@ -31,7 +33,8 @@ for arg in "$@"; do
     --tests) tests=1 ;;
     --web) web=1 sources=1 ;;
     --web-sources) sources=1 packages_too=0 ;;
-    *) echo "usage: scripts/deps.sh [--tests] [--web] [--web-sources]" >&2; exit 2 ;;
+    --sources) packages_too=0 ;;
+    *) echo "usage: scripts/deps.sh [--tests] [--web] [--web-sources] [--sources]" >&2; exit 2 ;;
   esac
 done
 

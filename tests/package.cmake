@@ -58,3 +58,9 @@ add_test(NAME reference_page
          COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_SOURCE_DIR}/docs/reference.md
                  "-DHEADERS=$<JOIN:$<TARGET_PROPERTY:mousesketch_framework,MOUSESKETCH_HEADERS>,|>"
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/reference_page.cmake)
+
+# A configure of a clone where freeglut's source is missing fetches it, offline
+# here, and still fails, saying what to run, when its checksum is wrong.
+add_test(NAME configure_fetches_font_data
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/configure_fetch.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(configure_fetches_font_data PROPERTIES TIMEOUT 120)
