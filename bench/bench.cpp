@@ -65,6 +65,7 @@ const int kWindowH = 768;
 // --- Options ---
 struct Options {
     int rounds = 7;
+    int stressRounds = StressOptions().rounds;  // the stress scene runs fewer (five sizes); --rounds sets both
     double warmup = 1.0;         // seconds of pointer motion before measuring
     double seconds = 5.0;        // seconds measured per run
     long allocWarmup = 200;      // frames before allocations are counted
@@ -633,6 +634,7 @@ bool run(const Options& o) {
     stress.dir = o.dir;
     stress.display = o.display;
     stress.webTree = o.webTree;
+    stress.rounds = o.stressRounds;
     if (o.bStress) ok = stressNative(stress) && ok;
     if (o.bRecord) ok = recordingSpeed(o) && ok;
     if (o.bWeb) {
@@ -667,7 +669,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (a == "--rounds" && hasValue) o.rounds = atoi(argv[++i]);
+        if (a == "--rounds" && hasValue) o.rounds = o.stressRounds = atoi(argv[++i]);
         else if (a == "--seconds" && hasValue) o.seconds = atof(argv[++i]);
         else if (a == "--warmup" && hasValue) o.warmup = atof(argv[++i]);
         else if (a == "--alloc-frames" && hasValue) o.allocFrames = atol(argv[++i]);
